@@ -1,0 +1,5 @@
+#include "app/app.h"
+
+namespace ks {
+int run_app(int, char**) { return 0; }
+}  // namespace ks
