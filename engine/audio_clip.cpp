@@ -1,0 +1,161 @@
+#include "engine/audio_clip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "engine/assets.h"
+#include "engine/log.h"
+
+namespace ks {
+
+namespace {
+
+constexpr uint16_t kFormatPcm = 1;
+constexpr uint16_t kFormatExtensible = 0xFFFE;
+
+uint16_t read_u16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t read_u32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+[[noreturn]] void fail(std::string_view source, std::string_view reason) {
+  throw AudioError(fmt::format("{}: {}", source, reason));
+}
+
+struct Format {
+  uint16_t channels = 0;
+  uint32_t rate = 0;
+  uint16_t bits = 0;
+};
+
+Format parse_format(std::span<const uint8_t> chunk, std::string_view source) {
+  if (chunk.size() < 16) fail(source, "format chunk is shorter than 16 bytes");
+  uint16_t tag = read_u16(chunk.data());
+  Format f{read_u16(chunk.data() + 2), read_u32(chunk.data() + 4), read_u16(chunk.data() + 14)};
+  if (tag == kFormatExtensible && chunk.size() >= 26) tag = read_u16(chunk.data() + 24);  // sub-format GUID
+  if (tag != kFormatPcm) fail(source, fmt::format("format {} is not integer PCM", tag));
+  if (f.channels != 1 && f.channels != 2) fail(source, fmt::format("{} channels (mono or stereo only)", f.channels));
+  if (f.bits != 8 && f.bits != 16) fail(source, fmt::format("{}-bit samples (8 or 16 only)", f.bits));
+  if (f.rate < 1000 || f.rate > 384000) fail(source, fmt::format("sample rate {} Hz is out of range", f.rate));
+  return f;
+}
+
+std::vector<float> to_mono(std::span<const uint8_t> data, const Format& f) {
+  const size_t bytes_per_frame = size_t(f.channels) * (f.bits / 8);
+  const size_t frames = data.size() / bytes_per_frame;
+  std::vector<float> out(frames);
+  const uint8_t* p = data.data();
+  for (size_t i = 0; i < frames; ++i) {
+    float sum = 0.0f;
+    for (int c = 0; c < f.channels; ++c) {
+      if (f.bits == 8) {
+        sum += (float(*p) - 128.0f) / 128.0f;  // 8-bit WAV is unsigned
+        p += 1;
+      } else {
+        sum += float(int16_t(read_u16(p))) / 32768.0f;
+        p += 2;
+      }
+    }
+    out[i] = sum / float(f.channels);
+  }
+  return out;
+}
+
+std::vector<float> resample(const std::vector<float>& in, uint32_t rate) {
+  if (rate == uint32_t(kAudioRate) || in.empty()) return in;
+  const double step = double(rate) / double(kAudioRate);
+  const size_t frames = std::max<size_t>(1, size_t(std::llround(double(in.size()) / step)));
+  std::vector<float> out(frames);
+  const size_t last = in.size() - 1;
+  for (size_t i = 0; i < frames; ++i) {
+    const double pos = double(i) * step;
+    const size_t i0 = std::min(size_t(pos), last);
+    const size_t i1 = std::min(i0 + 1, last);
+    const float t = float(pos - double(i0));
+    out[i] = in[i0] + (in[i1] - in[i0]) * t;
+  }
+  return out;
+}
+
+}  // namespace
+
+AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::string_view source) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    fail(source, "not a RIFF/WAVE file");
+  std::optional<Format> format;
+  std::span<const uint8_t> data;
+  bool have_data = false;
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const uint8_t* head = bytes.data() + at;
+    const uint32_t size = read_u32(head + 4);
+    const size_t body = at + 8;
+    if (size > bytes.size() - body)
+      fail(source, fmt::format("chunk '{}' runs past the end of the file",
+                               std::string_view(reinterpret_cast<const char*>(head), 4)));
+    const std::span<const uint8_t> chunk = bytes.subspan(body, size);
+    if (std::memcmp(head, "fmt ", 4) == 0) {
+      format = parse_format(chunk, source);
+    } else if (std::memcmp(head, "data", 4) == 0) {
+      data = chunk;
+      have_data = true;
+    }
+    at = body + size + (size & 1u);  // chunks are padded to even sizes
+  }
+  if (!format) fail(source, "no format chunk");
+  if (!have_data) fail(source, "no data chunk");
+  AudioClip clip;
+  clip.name = std::move(name);
+  clip.samples = resample(to_mono(data, *format), format->rate);
+  return clip;
+}
+
+AudioClip load_wav(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw AudioError(fmt::format("{}: cannot open the file", file.string()));
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw AudioError(fmt::format("{}: read error", file.string()));
+  return decode_wav(bytes, file.stem().string(), file.string());
+}
+
+ClipLibrary::ClipLibrary(std::filesystem::path dir) : m_dir(std::move(dir)) {}
+
+const std::filesystem::path& ClipLibrary::dir() {
+  if (m_dir.empty()) m_dir = assets_dir() / "sounds";
+  return m_dir;
+}
+
+const AudioClip* ClipLibrary::get(std::string_view name) {
+  if (auto it = m_clips.find(name); it != m_clips.end()) return it->second.get();
+  std::unique_ptr<AudioClip> clip;
+  try {
+    clip = std::make_unique<AudioClip>(load_wav(dir() / (std::string(name) + ".wav")));
+    clip->name = std::string(name);
+  } catch (const AudioError& e) {
+    log_error("sound '{}' not loaded: {}; it will play as silence", name, e.what());
+  }
+  const AudioClip* result = clip.get();
+  m_clips.emplace(std::string(name), std::move(clip));
+  return result;
+}
+
+const AudioClip* ClipLibrary::add(AudioClip clip) {
+  std::string key = clip.name;
+  auto [it, fresh] = m_clips.try_emplace(std::move(key), nullptr);
+  if (fresh || !it->second) it->second = std::make_unique<AudioClip>(std::move(clip));
+  return it->second.get();
+}
+
+ClipLibrary& clips() {
+  static ClipLibrary library;
+  return library;
+}
+
+}  // namespace ks
