@@ -1,5 +1,67 @@
 #include "app/app.h"
 
+#include <cstdio>
+#include <filesystem>
+
+#include "app/dump.h"
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/scenario.h"
+#include "engine/data_dir.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs_store.h"
+#include "engine/random.h"
+#include "scenes/scene_table.h"
+
 namespace ks {
-int run_app(int, char**) { return 0; }
+
+int run_app(int argc, char** argv) {
+  Options opt;
+  if (auto code = parse_options(argc, argv, opt)) return *code;
+
+  Engine engine;
+  register_scenes(engine);
+  if (opt.list_scenes) {
+    for (int i = 0; i < engine.scene_count(); ++i) std::printf("%d %s\n", i, engine.scene_name(i).c_str());
+    return 0;
+  }
+
+  Scenario scenario;
+  if (!opt.script.empty()) {
+    if (auto err = load_scenario(opt.script, scenario)) {
+      std::fprintf(stderr, "%s\n", err->message.c_str());
+      return 2;
+    }
+  }
+
+  int start_index = 0;
+  if (!opt.scene.empty()) {
+    char* end = nullptr;
+    const long v = std::strtol(opt.scene.c_str(), &end, 10);
+    start_index = (end && *end == '\0') ? int(v) : engine.scene_index(opt.scene);
+    if (start_index < 0 || start_index >= engine.scene_count()) {
+      std::fprintf(stderr, "--scene: no scene '%s' in the build table (see --list-scenes)\n", opt.scene.c_str());
+      return 2;
+    }
+  }
+
+  const std::filesystem::path data_dir = opt.data_dir.empty() ? default_data_dir() : std::filesystem::path(opt.data_dir);
+  std::error_code ec;
+  std::filesystem::create_directories(data_dir, ec);
+  log_open_file(data_dir / "kerbside.log");
+  rng().reseed(opt.seed);
+  auto prefs = PrefsStore::open(data_dir / "prefs.sqlite");
+  engine.set_prefs(prefs.get());
+  engine.set_platform(opt.platform == "mobile" ? Platform::Mobile : Platform::Desktop);
+
+  RunSetup setup{opt, data_dir, start_index};
+  const int status = opt.headless ? run_headless(engine, setup, scenario) : run_windowed(engine, setup, scenario);
+
+  if (!opt.dump.empty()) write_dump(engine, opt.dump);
+  prefs->close();
+  engine.set_prefs(nullptr);
+  return status;
+}
+
 }  // namespace ks

@@ -1,0 +1,71 @@
+#include "app/dump.h"
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs_store.h"
+
+namespace ks {
+
+nlohmann::json make_dump(const Engine& e) {
+  using nlohmann::json;
+  json d;
+  const GameTime& t = e.time();
+  d["time"] = {{"unscaled", t.unscaled_time}, {"game", t.time}, {"scale", t.scale}, {"frames", t.frame_count}};
+  json scenes = json::array();
+  for (auto& s : e.scenes())
+    scenes.push_back({{"name", s->name()}, {"build_index", s->build_index()}, {"active", s.get() == e.active_scene()}});
+  d["scenes"] = std::move(scenes);
+
+  json objects = json::array();
+  e.for_each_object([&](GameObject& o) {
+    json entry = {{"path", o.path()},
+                  {"tag", o.tag()},
+                  {"shown", o.active_self()},
+                  {"active_in_hierarchy", o.active_in_hierarchy()}};
+    for (auto& c : o.components()) c->dump(entry);
+    objects.push_back(std::move(entry));
+  });
+  d["objects"] = std::move(objects);
+
+  json prefs = json::array();
+  if (e.has_prefs()) {
+    const_cast<Engine&>(e).prefs().for_each([&](const std::string& key, PrefsStore::Type type, const std::string& v) {
+      json p = {{"key", key}};
+      switch (type) {
+        case PrefsStore::Type::Int:
+          p["type"] = "int";
+          p["value"] = std::stoll(v);
+          break;
+        case PrefsStore::Type::Float:
+          p["type"] = "float";
+          p["value"] = std::stod(v);
+          break;
+        case PrefsStore::Type::String:
+          p["type"] = "text";
+          p["value"] = v;
+          break;
+      }
+      prefs.push_back(std::move(p));
+    });
+  }
+  d["prefs"] = std::move(prefs);
+
+  json log = json::array();
+  for (auto& l : log_lines()) log.push_back({{"level", log_level_name(l.level)}, {"text", l.text}});
+  d["log"] = std::move(log);
+  return d;
+}
+
+bool write_dump(const Engine& e, const std::filesystem::path& file) {
+  std::ofstream f(file, std::ios::binary | std::ios::trunc);
+  if (!f) {
+    log_error("cannot write the dump to '{}'", file.string());
+    return false;
+  }
+  f << make_dump(e).dump(1) << '\n';
+  return bool(f);
+}
+
+}  // namespace ks

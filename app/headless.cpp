@@ -1,0 +1,43 @@
+#include "app/headless.h"
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace ks {
+
+void start_game(Engine& e, const RunSetup& setup) { e.load_scene_now(setup.start_scene); }
+
+void stop_game(Engine&) {}
+
+int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
+  const Options& o = setup.options;
+  start_game(e, setup);
+  ScenarioPlayer player(std::move(scenario));
+  const double ft = o.frame_time;
+  int64_t limit = -1;
+  if (o.frames) limit = *o.frames;
+  if (o.seconds) {
+    const int64_t by_time = int64_t(std::ceil(*o.seconds / ft - 1e-9));
+    limit = limit < 0 ? by_time : std::min(limit, by_time);
+  }
+  for (int64_t n = 0; limit < 0 || n < limit; ++n) {
+    e.input().begin_frame();
+    if (!player.run_due(e, double(n) * ft)) break;
+    e.frame(float(ft));
+    if (e.quit_requested()) break;
+    if (limit < 0 && player.finished() && n > 0 && !o.script.empty()) {
+      // A script without quit and no limit: stop once nothing is left to play.
+      break;
+    }
+    if (limit < 0 && o.script.empty()) {
+      log_warning("a headless run needs --frames, --seconds or a script: stopping after one frame");
+      break;
+    }
+  }
+  stop_game(e);
+  return 0;
+}
+
+}  // namespace ks

@@ -1,0 +1,56 @@
+#include "app/options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace ks {
+
+std::optional<int> parse_options(int argc, char** argv, Options& o) {
+  CLI::App cli{"Kerbside: a driving-school and parking game"};
+  cli.add_flag("--headless", o.headless, "Run without a window or sound (null renderer, null audio)");
+  cli.add_option("--frames", o.frames, "Stop after N frames")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", o.seconds, "Stop after S seconds of unscaled time")->check(CLI::PositiveNumber);
+  cli.add_option("--frame-time", o.frame_time, "Frame time of a headless run in seconds (default 1/60)")
+      ->check(CLI::Range(1e-4, 1.0));
+  cli.add_option("--seed", o.seed, "Seed of the game's random generator");
+  cli.add_option("--data-dir", o.data_dir, "Folder for the saved state, log and analytics (default: "
+                                           "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");
+  cli.add_option("--scene", o.scene, "Start scene, by name or build index (default: build index 0)");
+  cli.add_flag("--list-scenes", o.list_scenes, "Print the build table and exit");
+  cli.add_option("--script", o.script, "Scenario script to play")->check(CLI::ExistingFile);
+  cli.add_option("--dump", o.dump, "Write the game's state as JSON at exit");
+  cli.add_option("--platform", o.platform, "desktop or mobile (mobile emulates touch behaviour)")
+      ->check(CLI::IsMember({"desktop", "mobile"}));
+  cli.add_flag("--no-ads", o.no_ads, "Run with no advert gateway at all");
+  cli.add_option("--ads", o.ads, "Advert availability: always, never, or a rate from 0 to 1");
+  cli.add_flag("--ads-debug", o.ads_debug, "Advert layer in debug mode");
+  cli.add_option("--level", o.level, "Play this classic level at once, as the menu would open it")
+      ->check(CLI::Range(0, 39));
+  cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level")->check(CLI::NonNegativeNumber);
+  cli.add_option("--weather", o.weather, "Environment for --level: day, night or parking")
+      ->check(CLI::IsMember({"day", "night", "parking"}));
+  cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
+  cli.add_option("--height", o.height, "Window height")->check(CLI::Range(240, 4320));
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
+  cli.add_option("--screenshot", o.screenshot, "Write a PNG of the window to FILE");
+  cli.add_option("--screenshot-at", o.screenshot_at, "When to take the screenshot, in unscaled seconds")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_flag("--quit-after-screenshot", o.quit_after_screenshot, "Quit once the screenshot is written");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  if (o.ads != "always" && o.ads != "never") {
+    try {
+      size_t used = 0;
+      const double r = std::stod(o.ads, &used);
+      if (used != o.ads.size() || r < 0 || r > 1) throw std::invalid_argument("range");
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "--ads: expected always, never or a rate from 0 to 1, got '%s'\n", o.ads.c_str());
+      return 2;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace ks

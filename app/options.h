@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ks {
+
+struct Options {
+  bool headless = false;
+  std::optional<int64_t> frames;
+  std::optional<double> seconds;
+  double frame_time = 1.0 / 60.0;
+  uint64_t seed = 1;
+  std::string data_dir;
+  std::string scene;  // name or build index; empty = build index 0
+  bool list_scenes = false;
+  std::string script;
+  std::string dump;
+  // platform and stand-ins
+  std::string platform = "desktop";
+  bool no_ads = false;
+  std::string ads = "always";
+  bool ads_debug = false;
+  // a classic level without the menu
+  std::optional<int> level;
+  int vehicle = 0;
+  std::string weather = "day";
+  // window
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  std::string screenshot;
+  double screenshot_at = 1.0;
+  bool quit_after_screenshot = false;
+};
+
+/// Parses the command line. Returns the exit status to stop with (help, bad options), or nothing to run.
+std::optional<int> parse_options(int argc, char** argv, Options& out);
+
+}  // namespace ks
