@@ -1,0 +1,143 @@
+#include "render/meshes.h"
+
+#include <cmath>
+
+namespace ks::render {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+class Builder {
+ public:
+  explicit Builder(MeshData& out) : m_out(out) {}
+
+  uint16_t vertex(glm::vec3 p, glm::vec3 n, glm::vec2 uv) {
+    m_out.vertices.push_back({p, n, uv});
+    return static_cast<uint16_t>(m_out.vertices.size() - 1);
+  }
+
+  // Adds a triangle wound so that it faces along its vertices' normals.
+  void triangle(uint16_t a, uint16_t b, uint16_t c) {
+    const auto& v = m_out.vertices;
+    glm::vec3 face = glm::cross(v[b].position - v[a].position, v[c].position - v[a].position);
+    glm::vec3 n = v[a].normal + v[b].normal + v[c].normal;
+    if (glm::dot(face, n) < 0) std::swap(b, c);
+    m_out.indices.insert(m_out.indices.end(), {a, b, c});
+  }
+
+  // A flat square grid facing n, texture right along cross(n, up) as the engine's left-handed view sees it.
+  void grid(glm::vec3 centre, glm::vec3 n, glm::vec3 up, float w, float h, int segments) {
+    glm::vec3 right = glm::cross(n, up);
+    uint16_t first = static_cast<uint16_t>(m_out.vertices.size());
+    for (int j = 0; j <= segments; ++j)
+      for (int i = 0; i <= segments; ++i) {
+        float s = static_cast<float>(i) / segments, t = static_cast<float>(j) / segments;
+        vertex(centre + right * ((s - 0.5f) * w) + up * ((t - 0.5f) * h), n, {s, t});
+      }
+    auto at = [&](int i, int j) { return static_cast<uint16_t>(first + j * (segments + 1) + i); };
+    for (int j = 0; j < segments; ++j)
+      for (int i = 0; i < segments; ++i) {
+        triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+        triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+      }
+  }
+
+ private:
+  MeshData& m_out;
+};
+
+void build_box(Builder& b) {
+  const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+  b.grid(0.5f * Z, Z, Y, 1, 1, 1);
+  b.grid(-0.5f * Z, -Z, Y, 1, 1, 1);
+  b.grid(0.5f * X, X, Y, 1, 1, 1);
+  b.grid(-0.5f * X, -X, Y, 1, 1, 1);
+  b.grid(0.5f * Y, Y, Z, 1, 1, 1);
+  b.grid(-0.5f * Y, -Y, -Z, 1, 1, 1);
+}
+
+void build_cylinder(Builder& b, int segments) {
+  for (int i = 0; i <= segments; ++i) {
+    float a = 2 * kPi * i / segments, u = static_cast<float>(i) / segments;
+    glm::vec3 n(std::sin(a), 0, std::cos(a));
+    uint16_t lo = b.vertex(n * 0.5f + glm::vec3(0, -0.5f, 0), n, {u, 0});
+    uint16_t hi = b.vertex(n * 0.5f + glm::vec3(0, 0.5f, 0), n, {u, 1});
+    if (i > 0) {
+      b.triangle(static_cast<uint16_t>(lo - 2), lo, hi);
+      b.triangle(static_cast<uint16_t>(lo - 2), hi, static_cast<uint16_t>(hi - 2));
+    }
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    glm::vec3 n(0, side, 0);
+    uint16_t centre = b.vertex(n * 0.5f, n, {0.5f, 0.5f});
+    for (int i = 0; i <= segments; ++i) {
+      float a = 2 * kPi * i / segments;
+      glm::vec3 r(std::sin(a) * 0.5f, 0, std::cos(a) * 0.5f);
+      uint16_t v = b.vertex(r + n * 0.5f, n, {0.5f + r.x, 0.5f + r.z});
+      if (i > 0) b.triangle(centre, static_cast<uint16_t>(v - 1), v);
+    }
+  }
+}
+
+void build_sphere_rings(MeshData& out, int slices, int stacks) {
+  Builder b(out);
+  for (int j = 0; j <= stacks; ++j) {
+    float phi = kPi * j / stacks;  // 0 at the top
+    for (int i = 0; i <= slices; ++i) {
+      float theta = 2 * kPi * i / slices;
+      glm::vec3 n(std::sin(phi) * std::sin(theta), std::cos(phi), std::sin(phi) * std::cos(theta));
+      b.vertex(n * 0.5f, n, {static_cast<float>(i) / slices, 1.0f - static_cast<float>(j) / stacks});
+    }
+  }
+  auto at = [&](int i, int j) { return static_cast<uint16_t>(j * (slices + 1) + i); };
+  for (int j = 0; j < stacks; ++j)
+    for (int i = 0; i < slices; ++i) {
+      if (j > 0) b.triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+      if (j < stacks - 1) b.triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+    }
+}
+
+void build_ramp(Builder& b) {
+  const glm::vec3 p000(-0.5f, -0.5f, -0.5f), p100(0.5f, -0.5f, -0.5f);
+  const glm::vec3 p001(-0.5f, -0.5f, 0.5f), p101(0.5f, -0.5f, 0.5f);
+  const glm::vec3 p011(-0.5f, 0.5f, 0.5f), p111(0.5f, 0.5f, 0.5f);
+  auto quad = [&](glm::vec3 a, glm::vec3 c, glm::vec3 d, glm::vec3 e, glm::vec3 n) {
+    uint16_t i0 = b.vertex(a, n, {0, 0}), i1 = b.vertex(c, n, {1, 0});
+    uint16_t i2 = b.vertex(d, n, {1, 1}), i3 = b.vertex(e, n, {0, 1});
+    b.triangle(i0, i1, i2);
+    b.triangle(i0, i2, i3);
+  };
+  quad(p001, p101, p100, p000, {0, -1, 0});
+  quad(p101, p001, p011, p111, {0, 0, 1});
+  quad(p000, p100, p111, p011, glm::normalize(glm::vec3(0, 1, -1)));
+  for (float side : {-1.0f, 1.0f}) {
+    glm::vec3 n(side, 0, 0);
+    float x = 0.5f * side;
+    uint16_t a = b.vertex({x, -0.5f, -0.5f}, n, {side < 0 ? 1.0f : 0.0f, 0});
+    uint16_t c = b.vertex({x, -0.5f, 0.5f}, n, {side < 0 ? 0.0f : 1.0f, 0});
+    uint16_t d = b.vertex({x, 0.5f, 0.5f}, n, {side < 0 ? 0.0f : 1.0f, 1});
+    b.triangle(a, c, d);
+  }
+}
+
+}  // namespace
+
+MeshData build_mesh(Mesh mesh) {
+  MeshData out;
+  Builder b(out);
+  switch (mesh) {
+    case Mesh::Box: build_box(b); break;
+    case Mesh::Cylinder: build_cylinder(b, 24); break;
+    // The ground is often one large plane lit by headlights: a grid keeps its depth precise and its
+    // vertices near the lights.
+    case Mesh::Plane: b.grid({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 8); break;
+    case Mesh::Ramp: build_ramp(b); break;
+    case Mesh::Sphere: build_sphere_rings(out, 24, 16); break;
+    case Mesh::Quad: b.grid({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1, 1, 1); break;
+    case Mesh::Count: break;
+  }
+  return out;
+}
+
+}  // namespace ks::render

@@ -1,0 +1,318 @@
+// Pixels drawn by the GL renderer under a private Xvfb, read back from the PNG screenshots it writes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/frame.h"
+#include "render/image.h"
+#include "render/window.h"
+#include "tests/render/xvfb.h"
+
+namespace ks::render {
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+glm::mat4 placed(glm::vec3 at, glm::vec3 scale = glm::vec3(1), glm::quat rot = glm::quat(1, 0, 0, 0)) {
+  return glm::translate(glm::mat4(1), at) * glm::mat4_cast(rot) * glm::scale(glm::mat4(1), scale);
+}
+
+DrawItem box(glm::vec3 at, glm::vec4 color, glm::vec3 scale = glm::vec3(1)) {
+  DrawItem d;
+  d.mesh = Mesh::Box;
+  d.world = placed(at, scale);
+  d.color = color;
+  return d;
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+::testing::AssertionResult near_color(Rgb got, Rgb want, int tolerance) {
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "pixel (" << got.r << ", " << got.g << ", " << got.b << ") is not within "
+                                       << tolerance << " of (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+class GlRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_x = std::make_unique<ks::testing::Xvfb>();
+    if (!s_x->start()) return;
+    s_window = std::make_unique<Window>();
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.vsync = false;
+    if (!s_window->create(o)) {
+      s_window.reset();
+      return;
+    }
+    s_renderer = make_gl_renderer();
+  }
+  static void TearDownTestSuite() {
+    s_renderer.reset();
+    s_window.reset();
+    s_x.reset();
+  }
+
+  void SetUp() override {
+    if (!s_renderer) GTEST_SKIP() << "no X server could be started (is Xvfb installed?)";
+    frame.clear();
+    // A still, evenly lit world with a flat sky, so expected colours are easy to state.
+    frame.sky.top = frame.sky.horizon = frame.sky.bottom = {0.2f, 0.4f, 0.8f};
+    frame.sun.intensity = 0;
+    frame.sun.ambient = glm::vec3(1.0f / 0.8f);  // the hemisphere term makes side faces 0.8 of ambient
+  }
+
+  /// Draws the frame, writes <name>.png beside the build and reads it back.
+  Image shoot(const std::string& name) {
+    glm::ivec2 size = s_window->drawable_size();
+    s_renderer->draw(frame, size.x, size.y);
+    std::string path = std::string(KS_BINARY_DIR) + "/render_" + name + ".png";
+    EXPECT_TRUE(s_window->screenshot_png(path));
+    s_window->swap();
+    return load_image(path);
+  }
+
+  static Rgb px(const Image& img, int x, int y) {
+    const uint8_t* p = img.at(x, y);
+    return {p[0], p[1], p[2]};
+  }
+
+  FrameData frame;
+  static inline std::unique_ptr<ks::testing::Xvfb> s_x;
+  static inline std::unique_ptr<Window> s_window;
+  static inline std::unique_ptr<Renderer> s_renderer;
+};
+
+TEST_F(GlRender, SkyBoxesAndUiLandWhereTheyBelong) {
+  frame.items.push_back(box({0, 0, 5}, {1, 0, 0, 1}));
+  frame.items.push_back(box({2, 0, 5}, {0, 0, 1, 1}, glm::vec3(0.6f)));  // +X is to the camera's right
+  UiQuad corner;
+  corner.min = {0, 0};
+  corner.max = {40, 40};
+  corner.color = {0, 1, 0, 1};
+  frame.ui.push_back(corner);
+  Image img = shoot("basic");
+  ASSERT_EQ(img.width, kW);
+  ASSERT_EQ(img.height, kH);
+
+  EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 0, 0}, 8)) << "red box in the middle";
+  EXPECT_TRUE(near_color(px(img, 10, 10), {0, 255, 0}, 2)) << "UI square at the top-left";
+  EXPECT_TRUE(near_color(px(img, kW - 10, kH - 10), {51, 102, 204}, 3)) << "sky in the bottom-right";
+  // The blue box is 2 m right of the red one at 5 m: about 0.37 of the half-width at 60 degrees.
+  int bx = kW / 2 + static_cast<int>(2.0f / (5.0f * std::tan(glm::radians(30.0f)) * kW / kH) * kW / 2);
+  EXPECT_TRUE(near_color(px(img, bx, kH / 2), {0, 0, 255}, 8)) << "blue box right of centre";
+  EXPECT_TRUE(near_color(px(img, kW - bx, kH / 2), {51, 102, 204}, 3)) << "nothing left of centre";
+}
+
+TEST_F(GlRender, CameraDrawsFromItsPlacement) {
+  // Looking back along -Z from behind the box shows it too; yaw turns the view the engine's way round.
+  frame.items.push_back(box({0, 0, 0}, {1, 1, 0, 1}));
+  frame.camera.position = {0, 0, 6};
+  frame.camera.rotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 1, 0));
+  Image img = shoot("behind");
+  EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 255, 0}, 8));
+
+  frame.camera.position = {0, 0, 0};
+  frame.camera.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));  // now facing +X
+  frame.items[0].world = placed({5, 0, 0});
+  img = shoot("yaw");
+  EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 255, 0}, 8));
+}
+
+struct FogCase {
+  const char* name;
+  Fog fog;
+};
+
+class GlFog : public GlRender, public ::testing::WithParamInterface<FogCase> {};
+
+TEST_P(GlFog, FarBoxFadesTowardsTheFogColour) {
+  frame.fog = GetParam().fog;
+  frame.sky.enabled = false;
+  frame.camera.clear_color = {0, 0, 0, 1};
+  frame.items.push_back(box({-1.5f, 0, 8}, {1, 1, 1, 1}));
+  frame.items.push_back(box({1.5f * 10, 0, 80}, {1, 1, 1, 1}, glm::vec3(10)));  // same size on screen
+  Image img = shoot(std::string("fog_") + GetParam().name);
+  float xs = 1.5f / (8.0f * std::tan(glm::radians(30.0f)) * kW / kH);
+  Rgb near = px(img, kW / 2 - static_cast<int>(xs * kW / 2), kH / 2);
+  Rgb far = px(img, kW / 2 + static_cast<int>(xs * kW / 2), kH / 2);
+  glm::vec3 fc = GetParam().fog.color * 255.0f;
+  auto dist = [&](Rgb c) { return std::abs(c.r - fc.r) + std::abs(c.g - fc.g) + std::abs(c.b - fc.b); };
+  EXPECT_GT(near.r, 150) << "the near box is still mostly white";
+  EXPECT_LT(dist(far), dist(near) / 2) << "the far box is much nearer the fog colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GlFog,
+                         ::testing::Values(FogCase{"exp2", Fog{true, {0.1f, 0.3f, 0.1f}, 0.03f, 0, 0}},
+                                           FogCase{"linear", Fog{true, {0.1f, 0.3f, 0.1f}, 0, 5, 60}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GlRender, LayerCullDistanceHidesOnlyThatLayer) {
+  frame.camera.layer_cull[10] = 20;
+  DrawItem culled = box({-2, 0, 30}, {1, 0, 0, 1}, glm::vec3(2));
+  culled.layer = 10;
+  DrawItem kept = box({2, 0, 30}, {1, 0, 0, 1}, glm::vec3(2));
+  kept.layer = 11;
+  frame.items.push_back(culled);
+  frame.items.push_back(kept);
+  Image img = shoot("layer_cull");
+  float xs = 2.0f / (30.0f * std::tan(glm::radians(30.0f)) * kW / kH);
+  EXPECT_TRUE(near_color(px(img, kW / 2 - static_cast<int>(xs * kW / 2), kH / 2), {51, 102, 204}, 3));
+  EXPECT_TRUE(near_color(px(img, kW / 2 + static_cast<int>(xs * kW / 2), kH / 2), {255, 0, 0}, 8));
+}
+
+TEST_F(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
+  frame.sun.ambient = glm::vec3(0);
+  frame.sky.enabled = false;
+  frame.camera.clear_color = {0, 0, 0, 1};
+  // A wall 10 m ahead, a point light 1 m before its left part and a spot aimed at its right part.
+  DrawItem wall = box({0, 0, 10}, {1, 1, 1, 1}, {20, 10, 0.5f});
+  frame.items.push_back(wall);
+  Light point;
+  point.position = {-4, 0, 9};
+  point.range = 3;
+  point.intensity = 2;
+  point.color = {1, 0.5f, 0};
+  Light spot;
+  spot.kind = Light::Kind::Spot;
+  spot.position = {4, 0, 5};
+  spot.direction = {0, 0, 1};
+  spot.range = 20;
+  spot.spot_angle_deg = 20;
+  spot.intensity = 2;
+  frame.lights = {point, spot};
+  Image img = shoot("lights");
+  auto screen_x = [&](float x) {
+    return kW / 2 + static_cast<int>(x / (9.75f * std::tan(glm::radians(30.0f)) * kW / kH) * kW / 2);
+  };
+  Rgb lit_point = px(img, screen_x(-4), kH / 2);
+  EXPECT_GT(lit_point.r, 150);
+  EXPECT_LT(lit_point.b, 10) << "the point light's colour";
+  EXPECT_TRUE(near_color(px(img, screen_x(-4), kH / 2 - 100), {0, 0, 0}, 2)) << "beyond the point light's range";
+  EXPECT_GT(px(img, screen_x(4), kH / 2).b, 150) << "inside the spot's cone";
+  EXPECT_TRUE(near_color(px(img, screen_x(4), kH / 2 - 80), {0, 0, 0}, 2)) << "outside the spot's cone";
+  EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {0, 0, 0}, 2)) << "between the two";
+}
+
+TEST_F(GlRender, TexturesFollowOffsetAndBlendByAlpha) {
+  // Left half red, right half green; two texels each so filtering leaves pure colours between.
+  std::array<uint8_t, 4 * 1 * 4> pixels = {255, 0, 0, 255, 255, 0, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+  int tex = s_renderer->texture_rgba(4, 1, pixels.data());
+  ASSERT_GE(tex, 0);
+  EXPECT_EQ(s_renderer->texture_size(tex), glm::ivec2(4, 1));
+  DrawItem quad;
+  quad.mesh = Mesh::Quad;
+  quad.world = placed({0, 0, 3}, glm::vec3(2));
+  quad.texture = tex;
+  frame.items.push_back(quad);
+  Image plain = shoot("texture");
+  EXPECT_TRUE(near_color(px(plain, kW / 2 - 60, kH / 2), {255, 0, 0}, 10)) << "red on the left";
+  EXPECT_TRUE(near_color(px(plain, kW / 2 + 60, kH / 2), {0, 255, 0}, 10)) << "green on the right";
+
+  frame.items[0].tex_offset = {0.5f, 0};
+  Image shifted = shoot("texture_offset");
+  EXPECT_TRUE(near_color(px(shifted, kW / 2 - 60, kH / 2), {0, 255, 0}, 10));
+  EXPECT_TRUE(near_color(px(shifted, kW / 2 + 60, kH / 2), {255, 0, 0}, 10));
+
+  // A half-transparent white pane in front: the quad shows through, lightened.
+  frame.items[0].tex_offset = {0, 0};
+  frame.items.push_back(box({0, 0, 2}, {1, 1, 1, 0.5f}, {1, 1, 0.01f}));
+  Image blended = shoot("blended");
+  EXPECT_TRUE(near_color(px(blended, kW / 2 - 60, kH / 2), {255, 128, 128}, 12));
+}
+
+TEST_F(GlRender, UiFillsAndTextStayInsideTheirRectangles) {
+  frame.sky.enabled = false;
+  frame.camera.clear_color = {0, 0, 0, 1};
+  UiQuad bar;
+  bar.min = {100, 20};
+  bar.max = {300, 60};
+  bar.color = {1, 1, 1, 1};
+  bar.fill_kind = Fill::Horizontal;
+  bar.fill = 0.25f;
+  frame.ui.push_back(bar);
+  UiQuad dial;
+  dial.min = {400, 20};
+  dial.max = {500, 120};
+  dial.color = {1, 1, 1, 1};
+  dial.fill_kind = Fill::Radial;
+  dial.fill = 0.25f;  // the quarter clockwise from the top: the top-right
+  frame.ui.push_back(dial);
+  UiText text;
+  text.min = {100, 200};
+  text.max = {540, 260};
+  text.text = "Kerbside 123";
+  text.size_px = 40;
+  text.color = {1, 1, 0, 1};
+  text.halign = HAlign::Center;
+  text.valign = VAlign::Middle;
+  frame.ui.push_back(text);
+  Image img = shoot("ui");
+
+  EXPECT_TRUE(near_color(px(img, 120, 40), {255, 255, 255}, 2)) << "filled quarter of the bar";
+  EXPECT_TRUE(near_color(px(img, 200, 40), {0, 0, 0}, 2)) << "unfilled part of the bar";
+  EXPECT_TRUE(near_color(px(img, 480, 40), {255, 255, 255}, 2)) << "top-right of the dial";
+  EXPECT_TRUE(near_color(px(img, 420, 40), {0, 0, 0}, 2)) << "top-left of the dial";
+  EXPECT_TRUE(near_color(px(img, 480, 100), {0, 0, 0}, 2)) << "bottom-right of the dial";
+
+  int inside = 0, outside = 0;
+  for (int y = 150; y < 320; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Rgb c = px(img, x, y);
+      bool yellow = c.r > 128 && c.g > 128 && c.b < 64;
+      bool in_box = x >= 100 && x < 540 && y >= 200 && y < 260;
+      if (yellow) ++(in_box ? inside : outside);
+    }
+  EXPECT_GT(inside, 400) << "the text drew its glyphs";
+  EXPECT_EQ(outside, 0) << "no glyph strays out of its rectangle";
+  // Centred: as much ink left of the middle as right of it, within a glyph's width.
+  int left = 0, right = 0;
+  for (int y = 200; y < 260; ++y)
+    for (int x = 100; x < 540; ++x)
+      if (px(img, x, y).r > 128) (x < 320 ? left : right)++;
+  EXPECT_NEAR(left, right, (left + right) / 6);
+}
+
+TEST_F(GlRender, ManyObjectsCostFewDrawCalls) {
+  const Mesh meshes[3] = {Mesh::Box, Mesh::Cylinder, Mesh::Sphere};
+  for (int i = 0; i < 300; ++i)
+    frame.items.push_back(
+        {meshes[i % 3], placed({(i % 20) - 10.0f, -1.0f, 5.0f + i / 20}, glm::vec3(0.4f)), {0.8f, 0.7f, 0.6f, 1}});
+  for (int i = 0; i < 20; ++i) {
+    Light l;
+    l.position = {(i % 5) * 4.0f - 8, 1, 5 + (i / 5) * 4.0f};
+    l.range = 6;
+    frame.lights.push_back(l);
+  }
+  Image img = shoot("many");
+  EXPECT_EQ(s_renderer->draw_calls(), 4) << "one instanced draw per mesh and one for the sky";
+  auto null = make_null_renderer();
+  null->draw(frame, kW, kH);
+  EXPECT_EQ(null->draw_calls(), s_renderer->draw_calls()) << "headless runs report the same cost";
+}
+
+TEST_F(GlRender, LoadTextureCachesByPathAndFailsCleanly) {
+  std::string path = std::string(KS_BINARY_DIR) + "/render_texture_file.png";
+  std::array<uint8_t, 4 * 4 * 4> pixels{};
+  pixels.fill(200);
+  ASSERT_TRUE(write_png(path, 4, 4, pixels.data()));
+  int a = s_renderer->load_texture(path);
+  EXPECT_GE(a, 0);
+  EXPECT_EQ(s_renderer->load_texture(path), a);
+  EXPECT_EQ(s_renderer->texture_size(a), glm::ivec2(4, 4));
+  EXPECT_EQ(s_renderer->load_texture(path + ".missing"), -1);
+}
+
+}  // namespace
+}  // namespace ks::render
