@@ -2,6 +2,7 @@
 // Sound clips: decoded once into float mono samples at the mixer's rate, so mixing is a plain add.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <stdexcept>
