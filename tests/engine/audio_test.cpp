@@ -42,7 +42,7 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 void put_tag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-struct WavSpec {
+struct WavFormat {
   uint16_t format = 1;
   uint16_t channels = 1;
   uint32_t rate = 44100;
@@ -51,7 +51,7 @@ struct WavSpec {
 
 // A WAV file in memory; channel c of frame i holds sample(i, c) in -1..1.
 template <class F>
-std::vector<uint8_t> make_wav(const WavSpec& s, int frames, F sample, bool extra_chunk = false) {
+std::vector<uint8_t> make_wav(const WavFormat& s, int frames, F sample, bool extra_chunk = false) {
   std::vector<uint8_t> data;
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < s.channels; ++c) {
@@ -136,7 +136,7 @@ class QuietLog : public ::testing::Test {
 
 struct DecodeCase {
   const char* what;
-  WavSpec spec;
+  WavFormat format;
   int frames;
 };
 
@@ -148,14 +148,14 @@ class WavDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(WavDecode, DownmixesAndResamplesToTheDeviceRate) {
   const DecodeCase& c = GetParam();
   auto ramp = [&](int i, int ch) { return (ch == 0 ? 1.0 : 0.5) * (double(i) / c.frames - 0.5); };
-  const auto bytes = make_wav(c.spec, c.frames, ramp, true);
+  const auto bytes = make_wav(c.format, c.frames, ramp, true);
   const AudioClip clip = decode_wav(bytes, "t", "mem.wav");
 
-  const double step = double(c.spec.rate) / kAudioRate;
+  const double step = double(c.format.rate) / kAudioRate;
   EXPECT_EQ(clip.frames(), std::lround(c.frames / step));
-  EXPECT_NEAR(clip.length(), double(c.frames) / c.spec.rate, 1.0 / kAudioRate);
-  const double tolerance = c.spec.bits == 8 ? 1.5 / 128.0 : 2.0 / 32768.0;
-  const double gain = c.spec.channels == 2 ? 0.75 : 1.0;
+  EXPECT_NEAR(clip.length(), double(c.frames) / c.format.rate, 1.0 / kAudioRate);
+  const double tolerance = c.format.bits == 8 ? 1.5 / 128.0 : 2.0 / 32768.0;
+  const double gain = c.format.channels == 2 ? 0.75 : 1.0;
   for (int i = 0; i < clip.frames(); i += 7) {
     const double pos = std::min(i * step, double(c.frames - 1));
     EXPECT_NEAR(clip.samples[size_t(i)], gain * (pos / c.frames - 0.5), tolerance) << c.what << " frame " << i;
@@ -177,7 +177,7 @@ struct BadCase {
 };
 
 std::vector<BadCase> bad_cases() {
-  auto good = [](WavSpec s) { return make_wav(s, 10, [](int, int) { return 0.25; }); };
+  auto good = [](WavFormat s) { return make_wav(s, 10, [](int, int) { return 0.25; }); };
   std::vector<BadCase> cases;
   cases.push_back({"empty", {}, "RIFF"});
   std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'};
