@@ -85,9 +85,11 @@ class Component {
   virtual void on_destroyed() {}
 
  public:
-  virtual void on_update() {}
-  virtual void on_late_update() {}
-  virtual void on_fixed_update() {}
+  // The base versions note that the class does not use them, so the frame loop stops calling them
+  // (a level's many passive components then cost nothing per frame).
+  virtual void on_update() { m_unused |= kUnusedUpdate; }
+  virtual void on_late_update() { m_unused |= kUnusedLate; }
+  virtual void on_fixed_update() { m_unused |= kUnusedFixed; }
   virtual void on_trigger_enter(Collider& /*other*/) {}
   virtual void on_trigger_stay(Collider& /*other*/) {}
   virtual void on_trigger_exit(Collider& /*other*/) {}
@@ -104,14 +106,18 @@ class Component {
   friend class Engine;
   friend class SequenceScheduler;
 
+  static constexpr uint8_t kUnusedUpdate = 1, kUnusedLate = 2, kUnusedFixed = 4;
+
   GameObject* m_object = nullptr;
   std::vector<Operation> m_ops;
   uint32_t m_sequence_head = UINT32_MAX;
-  uint32_t m_live_index = UINT32_MAX;
+  uint32_t m_list_index[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // update, late, fixed
+  uint8_t m_unused = 0;
   bool m_enabled = true;
   bool m_live = false;
   bool m_created = false;
   bool m_started = false;
+  bool m_start_queued = false;
   bool m_destroyed = false;
 };
 

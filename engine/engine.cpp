@@ -41,12 +41,33 @@ void Engine::remove_system(System* s) { std::erase(m_systems, s); }
 // ---------------------------------------------------------------------------------------------
 
 template <class F>
-void Engine::for_live(F&& f) {
-  const size_t n = m_live.size();
+void Engine::run_list(int which, uint8_t unused_bit, F&& f) {
+  auto& list = m_lists[which];
+  const size_t n = list.size();  // components added during the pass wait for the next frame
   for (size_t i = 0; i < n; ++i) {
-    Component* c = m_live[i];
-    if (c && c->m_live && c->m_started) f(*c);
+    Component* c = list[i];
+    if (!c || !c->m_started) continue;
+    f(*c);
+    if (list[i] == c && (c->m_unused & unused_bit)) {
+      list[i] = nullptr;
+      c->m_list_index[which] = UINT32_MAX;
+      m_list_holes = true;
+    }
   }
+}
+
+void Engine::compact_lists() {
+  for (int w = 0; w < 3; ++w) {
+    size_t k = 0;
+    auto& list = m_lists[w];
+    for (Component* c : list)
+      if (c) {
+        c->m_list_index[w] = uint32_t(k);
+        list[k++] = c;
+      }
+    list.resize(k);
+  }
+  m_list_holes = false;
 }
 
 void Engine::frame(float unscaled_dt) {
@@ -70,7 +91,7 @@ void Engine::frame(float unscaled_dt) {
     t.delta = GameTime::kFixedDelta;
     t.fixed_time += GameTime::kFixedDelta;
     ++t.fixed_step_count;
-    for_live([](Component& c) { c.on_fixed_update(); });
+    run_list(2, Component::kUnusedFixed, [](Component& c) { c.on_fixed_update(); });
     for (auto* s : m_systems) s->fixed_step(GameTime::kFixedDelta);
     m_fixed_accum -= GameTime::kFixedDelta;
     ++steps;
@@ -80,7 +101,7 @@ void Engine::frame(float unscaled_dt) {
   t.delta = dt;
 
   for (auto* s : m_systems) s->input_phase();
-  for_live([](Component& c) { c.on_update(); });
+  run_list(0, Component::kUnusedUpdate, [](Component& c) { c.on_update(); });
   m_sequences.run_timed(t.time, t.frame_count);
   run_calls();
 
@@ -96,23 +117,14 @@ void Engine::frame(float unscaled_dt) {
     }
   }
 
-  for_live([](Component& c) { c.on_late_update(); });
+  run_list(1, Component::kUnusedLate, [](Component& c) { c.on_late_update(); });
   for (auto* s : m_systems) s->late_phase();
   m_sequences.run_end_of_frame();
 
   flush_destroys();
   process_loads();
 
-  if (m_live_holes) {
-    size_t k = 0;
-    for (Component* c : m_live)
-      if (c) {
-        c->m_live_index = uint32_t(k);
-        m_live[k++] = c;
-      }
-    m_live.resize(k);
-    m_live_holes = false;
-  }
+  if (m_list_holes) compact_lists();
 }
 
 void Engine::run_starts() {
@@ -122,7 +134,7 @@ void Engine::run_starts() {
   for (Component* c : batch) {
     if (!c || c->m_started || c->m_destroyed) continue;
     if (!c->m_live) {
-      m_pending_start.push_back(c);  // starts when it is next enabled and shown
+      c->m_start_queued = false;  // queued again when it is next enabled and shown
       continue;
     }
     c->m_started = true;
@@ -144,18 +156,27 @@ void Engine::component_live_changed(Component& c) {
   const bool want = c.m_enabled && !c.m_destroyed && c.m_object && c.m_object->active_in_hierarchy();
   if (want == c.m_live) return;
   c.m_live = want;
+  static constexpr uint8_t kBits[3] = {Component::kUnusedUpdate, Component::kUnusedLate, Component::kUnusedFixed};
   if (want) {
-    c.m_live_index = uint32_t(m_live.size());
-    m_live.push_back(&c);
-    if (!c.m_started && std::find(m_pending_start.begin(), m_pending_start.end(), &c) == m_pending_start.end())
+    for (int w = 0; w < 3; ++w)
+      if (!(c.m_unused & kBits[w])) {
+        c.m_list_index[w] = uint32_t(m_lists[w].size());
+        m_lists[w].push_back(&c);
+      }
+    if (!c.m_started && !c.m_start_queued) {
+      c.m_start_queued = true;
       m_pending_start.push_back(&c);
+    }
     c.on_enabled();
   } else {
-    if (c.m_live_index < m_live.size() && m_live[c.m_live_index] == &c) {
-      m_live[c.m_live_index] = nullptr;
-      m_live_holes = true;
+    for (int w = 0; w < 3; ++w) {
+      const uint32_t i = c.m_list_index[w];
+      if (i < m_lists[w].size() && m_lists[w][i] == &c) {
+        m_lists[w][i] = nullptr;
+        m_list_holes = true;
+      }
+      c.m_list_index[w] = UINT32_MAX;
     }
-    c.m_live_index = UINT32_MAX;
     c.on_disabled();
   }
 }

@@ -168,7 +168,8 @@ class Engine {
   void run_starts();
   void run_calls();
   template <class F>
-  void for_live(F&& f);
+  void run_list(int which, uint8_t unused_bit, F&& f);
+  void compact_lists();
 
   GameTime m_time;
   Input m_input;
@@ -182,8 +183,10 @@ class Engine {
   std::vector<GameObject*> m_objects;  // by handle index
   std::vector<uint32_t> m_generations;
   std::vector<uint32_t> m_free_slots;
-  std::vector<Component*> m_live;  // enabled and active in the hierarchy; null slots compacted
-  bool m_live_holes = false;
+  // Enabled, shown components whose class uses the per-frame, after-frame and per-step callbacks;
+  // emptied slots are compacted at the end of the frame.
+  std::vector<Component*> m_lists[3];
+  bool m_list_holes = false;
   std::vector<Component*> m_pending_start;
   std::vector<ObjectHandle> m_destroy_queue;
   std::vector<Component*> m_component_destroy_queue;

@@ -43,7 +43,7 @@ struct SequenceScheduler::Impl {
   };
   struct Timer {
     double deadline;
-    uint64_t order;
+    void* frame_address;  // the coroutine's frame, prefetched ahead of its resume
     uint32_t record;
     uint32_t generation;
     uint64_t frame;
@@ -67,10 +67,8 @@ struct SequenceScheduler::Impl {
 
   std::vector<std::vector<Timer>> wheel = std::vector<std::vector<Timer>>(kSlots);
   std::vector<Timer> staging;  // waits begun this frame: they join the wheel after this frame's pass
-  std::vector<Timer> due;
   uint64_t cursor = 0;
   bool cursor_set = false;
-  uint64_t order = 0;
 
   std::vector<FrameEntry> next_frame, next_frame_work;
   std::vector<FrameEntry> end_of_frame, end_of_frame_work;
@@ -179,7 +177,7 @@ bool SequenceScheduler::running(SequenceHandle h) const {
 size_t SequenceScheduler::live_count() const { return m->live; }
 
 void SequenceScheduler::add_wait(uint32_t record, double deadline) {
-  m->staging.push_back({deadline, m->order++, record, m->records[record].generation, m_frame});
+  m->staging.push_back({deadline, m->records[record].h.address(), record, m->records[record].generation, m_frame});
 }
 void SequenceScheduler::add_next_frame(uint32_t record) {
   m->next_frame.push_back({record, m->records[record].generation, m_frame});
@@ -216,26 +214,28 @@ void SequenceScheduler::run_timed(double now, uint64_t frame) {
   }
   const uint64_t first = s.cursor;
   const uint64_t count = std::min<uint64_t>(target - std::min(target, first) + 1, kSlots);
-  s.due.clear();
+  // Due waits resume slot by slot, and in the order they began within a slot: the same order on
+  // every run. A resumed sequence that waits again is staged, so the wheel is not touched meanwhile.
   for (uint64_t i = 0; i < count; ++i) {
     auto& slot = s.wheel[(first + i) % kSlots];
     size_t keep = 0;
-    for (size_t j = 0; j < slot.size(); ++j) {
-      if (slot[j].deadline <= now)
-        s.due.push_back(slot[j]);
-      else
-        slot[keep++] = slot[j];
+    const size_t n = slot.size();
+    for (size_t j = 0; j < n; ++j) {
+      // The records and frames of a slot are scattered in memory: fetch a few entries ahead.
+      if (j + 8 < n) {
+        __builtin_prefetch(slot[j + 8].frame_address);
+        __builtin_prefetch(&s.records[slot[j + 8].record]);
+      }
+      const Impl::Timer t = slot[j];
+      if (t.deadline <= now) {
+        if (s.valid(t.record, t.generation)) s.resume(t.record);
+      } else {
+        slot[keep++] = t;
+      }
     }
     slot.resize(keep);
   }
   s.cursor = std::max(s.cursor, target);
-  if (s.due.size() > 1)
-    std::sort(s.due.begin(), s.due.end(), [](const Impl::Timer& a, const Impl::Timer& b) {
-      return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
-    });
-  // Resumed sequences that wait again are staged and so never run twice in one frame.
-  for (const auto& t : s.due)
-    if (s.valid(t.record, t.generation) && !s.records[t.record].running) s.resume(t.record);
 
   // Sequences waiting for the next frame.
   s.next_frame_work.clear();
