@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+
+namespace ks {
+namespace {
+
+// Writes every contact callback it gets as "<event>:<other's tag>".
+struct Recorder : Component {
+  std::vector<std::string>* out = nullptr;
+  std::function<void(Recorder&, Collider&)> on_enter;
+  explicit Recorder(std::vector<std::string>* o) : out(o) {}
+  void on_trigger_enter(Collider& other) override {
+    out->push_back("enter:" + other.object().tag());
+    if (on_enter) on_enter(*this, other);
+  }
+  void on_trigger_stay(Collider& other) override { out->push_back("stay:" + other.object().tag()); }
+  void on_trigger_exit(Collider& other) override { out->push_back("exit:" + other.object().tag()); }
+  void on_collision_enter(const Collision& c) override { out->push_back("hit:" + c.other->tag()); }
+};
+
+int count(const std::vector<std::string>& v, const std::string& s) { return int(std::count(v.begin(), v.end(), s)); }
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  PhysicsTest() { log_set_stderr(false); }
+  ~PhysicsTest() override { log_reset(); }
+
+  GameObject& make(const std::string& name, Vec3 pos, const std::string& tag = "Untagged") {
+    GameObject& o = eng.create_object(name);
+    o.set_position(pos);
+    o.set_tag(tag);
+    return o;
+  }
+  GameObject& ground() {
+    GameObject& g = make("Ground", Vec3(0, -0.5f, 0), "ground");
+    g.add_component<BoxCollider>(Vec3(100, 1, 100));
+    return g;
+  }
+  void step(int n = 1) {
+    for (int i = 0; i < n; ++i) eng.frame(GameTime::kFixedDelta);
+  }
+
+  Engine eng;
+  PhysicsWorld world;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, DragDampsVelocityByTheStepRule) {
+  struct Case {
+    float drag;
+    bool angular;
+  };
+  const Case cases[] = {{0.01f, false}, {10.0f, false}, {100.0f, false}, {0.01f, true}, {10.0f, true}, {100.0f, true}};
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "drag " << c.drag << (c.angular ? " angular" : " linear"));
+    GameObject& o = make("Body", Vec3(x, 10, 0));
+    x += 10;
+    o.add_component<SphereCollider>(0.5f);
+    auto& rb = o.add_component<Rigidbody>();
+    rb.set_use_gravity(false);
+    rb.set_angular_drag(0.0f);
+    if (c.angular) {
+      rb.set_angular_drag(c.drag);
+      rb.set_angular_velocity(Vec3(0, 4, 0));
+    } else {
+      rb.set_drag(c.drag);
+      rb.set_velocity(Vec3(0, 0, 4));
+    }
+    const int steps = 7;
+    step(steps);
+    const double expect = 4.0 * std::pow(1.0 / (1.0 + c.drag * GameTime::kFixedDelta), steps);
+    const float got = c.angular ? rb.angular_velocity().y : rb.velocity().z;
+    EXPECT_NEAR(got, expect, 1e-4 * 4.0);
+    o.set_active(false);
+  }
+}
+
+TEST_F(PhysicsTest, BodyAddedAtRunTimeFallsAndLandsWithOneHit) {
+  ground();
+  GameObject& box = make("Crate", Vec3(0, 3, 0));
+  box.add_component<BoxCollider>(Vec3(1));
+  std::vector<std::string> log;
+  box.add_component<Recorder>(&log);
+  step(10);
+  EXPECT_FLOAT_EQ(box.position().y, 3.0f) << "without a body a collider is static";
+
+  box.add_component<Rigidbody>();
+  step(10);
+  EXPECT_LT(box.position().y, 2.9f);
+  step(150);  // lands, then rests for a long while
+  EXPECT_NEAR(box.position().y, 0.5f, 0.05f);
+  EXPECT_EQ(count(log, "hit:ground"), 1) << "a pair touching for many steps enters once";
+}
+
+TEST_F(PhysicsTest, KinematicAndFrozenBodiesHoldStill) {
+  ground();
+  struct Case {
+    const char* name;
+    std::function<void(Rigidbody&)> setup;
+    Vec3 push;
+  };
+  const Case cases[] = {
+      {"kinematic", [](Rigidbody& rb) { rb.set_kinematic(true); }, Vec3(0)},
+      {"frozen", [](Rigidbody& rb) { rb.set_constraints(Freeze::All); }, Vec3(0)},
+      {"frozen, pushed", [](Rigidbody& rb) { rb.set_constraints(Freeze::All); }, Vec3(3, 3, 3)},
+      {"kinematic, pushed", [](Rigidbody& rb) { rb.set_kinematic(true); }, Vec3(3, 3, 3)},
+  };
+  float x = -20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& o = make(c.name, Vec3(x, 4, 0));
+    x += 5;
+    o.set_rotation(euler_deg(10, 20, 30));
+    const Quat start_rot = o.rotation();
+    o.add_component<BoxCollider>(Vec3(1));
+    auto& rb = o.add_component<Rigidbody>();
+    c.setup(rb);
+    step(1);
+    rb.set_velocity(c.push);
+    rb.add_force(c.push * 100.0f);
+    rb.add_torque(c.push * 100.0f);
+    step(60);
+    EXPECT_NEAR(glm::length(o.position() - Vec3(x - 5, 4, 0)), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(glm::dot(o.rotation(), start_rot)), 1.0f, 1e-5f);
+  }
+}
+
+TEST_F(PhysicsTest, FrozenAxesKeepTheOthersFree) {
+  GameObject& o = make("Slider", Vec3(0, 5, 0));
+  o.add_component<SphereCollider>(0.5f);
+  auto& rb = o.add_component<Rigidbody>();
+  rb.set_constraints(Freeze::PositionY | Freeze::Rotation);
+  step(1);
+  rb.set_velocity(Vec3(2, 0, 0));
+  step(50);
+  EXPECT_FLOAT_EQ(o.position().y, 5.0f) << "gravity does not move a frozen axis";
+  EXPECT_NEAR(o.position().x, 2.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsObjectAndPushes) {
+  ground();
+  GameObject& pusher = make("Pusher", Vec3(-3, 0.5f, 0));
+  pusher.add_component<BoxCollider>(Vec3(1));
+  pusher.add_component<Rigidbody>().set_kinematic(true);
+  GameObject& crate = make("Crate", Vec3(0, 0.5f, 0));
+  crate.add_component<BoxCollider>(Vec3(1));
+  crate.add_component<Rigidbody>();
+  step(20);
+  for (int i = 0; i < 100; ++i) {
+    pusher.set_position(pusher.position() + Vec3(0.05f, 0, 0));
+    step();
+  }
+  EXPECT_NEAR(pusher.position().x, 2.0f, 1e-4f);
+  EXPECT_GT(crate.position().x, 2.5f) << "the kinematic body moved through where the crate was";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Triggers
+// ---------------------------------------------------------------------------------------------
+
+class TriggerTest : public PhysicsTest {
+ protected:
+  // A ball flying along +X at 5 m/s through a 2 m trigger box at the origin.
+  TriggerTest()
+      : volume(make("Zone", Vec3(0, 1, 0), "speed")), ball(make("Ball", Vec3(-3, 1, 0), "Player")) {
+    volume.add_component<BoxCollider>(Vec3(2, 2, 2), Vec3(0), true);
+    ball.add_component<SphereCollider>(0.25f);
+    body = &ball.add_component<Rigidbody>();
+    body->set_use_gravity(false);
+    ball.add_component<Recorder>(&ball_log);
+    volume.add_component<Recorder>(&zone_log);
+    step(1);
+    body->set_velocity(Vec3(5, 0, 0));
+  }
+  GameObject& volume;
+  GameObject& ball;
+  Rigidbody* body = nullptr;
+  std::vector<std::string> ball_log, zone_log;
+};
+
+TEST_F(TriggerTest, EnterStayExitArriveInOrderOnBothSides) {
+  step(60);
+  ASSERT_FALSE(ball_log.empty());
+  EXPECT_EQ(ball_log.front(), "enter:speed");
+  EXPECT_EQ(ball_log.back(), "exit:speed");
+  EXPECT_EQ(count(ball_log, "enter:speed"), 1);
+  EXPECT_EQ(count(ball_log, "exit:speed"), 1);
+  // 2.5 m of overlap at 5 m/s is about 25 steps: one enter, one exit, stays between.
+  EXPECT_NEAR(count(ball_log, "stay:speed"), 23, 2);
+  for (size_t i = 1; i + 1 < ball_log.size(); ++i) EXPECT_EQ(ball_log[i], "stay:speed");
+  ASSERT_EQ(zone_log.size(), ball_log.size());
+  EXPECT_EQ(zone_log.front(), "enter:Player");
+}
+
+TEST_F(TriggerTest, RetaggedVolumeIsSeenWithItsNewTag) {
+  step(60);
+  volume.set_tag("stop");
+  body->set_velocity(Vec3(-5, 0, 0));
+  step(60);
+  EXPECT_EQ(count(ball_log, "enter:speed"), 1);
+  EXPECT_EQ(count(ball_log, "enter:stop"), 1);
+  EXPECT_EQ(ball_log.back(), "exit:stop");
+}
+
+TEST_F(TriggerTest, DisabledVolumeLeavesSilentlyAndReentersFresh) {
+  step(25);  // inside
+  ASSERT_EQ(count(ball_log, "enter:speed"), 1);
+  volume.get_component<BoxCollider>()->set_enabled(false);
+  step(2);
+  EXPECT_EQ(count(ball_log, "exit:speed"), 0) << "disabling while overlapping gives no exit";
+  const size_t quiet = ball_log.size();
+  step(2);
+  EXPECT_EQ(ball_log.size(), quiet);
+  volume.get_component<BoxCollider>()->set_enabled(true);
+  step(1);
+  EXPECT_EQ(ball_log.back(), "enter:speed");
+  EXPECT_EQ(count(ball_log, "enter:speed"), 2);
+}
+
+TEST_F(TriggerTest, ChangesInsideTheirOwnCallbackAreSafe) {
+  struct Case {
+    const char* name;
+    std::function<void(Recorder&, Collider&)> act;
+  };
+  const Case cases[] = {
+      {"destroy own object", [](Recorder& r, Collider&) { engine().destroy(r.object()); }},
+      {"hide own object", [](Recorder& r, Collider&) { r.object().set_active(false); }},
+      {"destroy own collider", [](Recorder& r, Collider&) { engine().destroy_component(*r.object().get_component<Collider>()); }},
+      {"destroy own body", [](Recorder& r, Collider&) { engine().destroy_component(*r.object().get_component<Rigidbody>()); }},
+      {"destroy the other", [](Recorder&, Collider& other) { engine().destroy(other.object()); }},
+      {"hide the other", [](Recorder&, Collider& other) { other.object().set_active(false); }},
+      {"add a body to the other", [](Recorder&, Collider& other) { other.object().add_component<Rigidbody>(); }},
+  };
+  float z = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    z += 10;
+    GameObject& zone = make("Zone", Vec3(0, 1, z), "speed");
+    zone.add_component<BoxCollider>(Vec3(2), Vec3(0), true);
+    GameObject& b = make("Ball", Vec3(-2, 1, z), "Player");
+    b.add_component<SphereCollider>(0.25f);
+    auto& rb = b.add_component<Rigidbody>();
+    rb.set_use_gravity(false);
+    std::vector<std::string> log;
+    b.add_component<Recorder>(&log).on_enter = c.act;
+    step(1);
+    rb.set_velocity(Vec3(5, 0, 0));
+    step(40);
+    EXPECT_EQ(count(log, "enter:speed"), 1);
+  }
+}
+
+TEST_F(PhysicsTest, TriggerOnAChildOfABodyReportsToTheBodyObjectAndFollowsIt) {
+  GameObject& zone = make("Zone", Vec3(0, 1, 10), "fuel");
+  zone.add_component<BoxCollider>(Vec3(4, 2, 2), Vec3(0), true);
+  GameObject& car = make("Car", Vec3(0, 1, 0), "Player");
+  auto& rb = car.add_component<Rigidbody>();
+  rb.set_use_gravity(false);
+  GameObject& sensor = eng.persistent_scene().create("Sensor", &car);
+  sensor.add_component<BoxCollider>(Vec3(1), Vec3(0), true);
+  std::vector<std::string> car_log, sensor_log;
+  car.add_component<Recorder>(&car_log);
+  sensor.add_component<Recorder>(&sensor_log);
+  step(1);
+  rb.set_velocity(Vec3(0, 0, 10));
+  step(80);
+  EXPECT_EQ(count(car_log, "enter:fuel"), 1);
+  EXPECT_EQ(count(sensor_log, "enter:fuel"), 1);
+  EXPECT_EQ(count(car_log, "exit:fuel"), 1);
+}
+
+TEST_F(PhysicsTest, EventsNeedABodyOnOneSideKinematicIncluded) {
+  GameObject& zone = make("Zone", Vec3(0), "zone");
+  zone.add_component<BoxCollider>(Vec3(2), Vec3(0), true);
+  std::vector<std::string> log;
+  GameObject& wall = make("Wall", Vec3(0.5f, 0, 0), "wall");
+  wall.add_component<BoxCollider>(Vec3(1));
+  wall.add_component<Recorder>(&log);
+  GameObject& lift = make("Lift", Vec3(0, 0, 0.5f), "lift");
+  lift.add_component<BoxCollider>(Vec3(1));
+  lift.add_component<Rigidbody>().set_kinematic(true);
+  lift.add_component<Recorder>(&log);
+  step(3);
+  EXPECT_EQ(count(log, "enter:zone"), 1) << "only the kinematic body, not the static wall";
+  EXPECT_EQ(count(log, "hit:wall"), 0) << "kinematic against static is no collision";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Compound bodies, queries, layers, scale
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndReportTheirOwnPairs) {
+  ground();
+  GameObject& cart = make("Cart", Vec3(0, 2, 0));
+  auto& rb = cart.add_component<Rigidbody>();
+  (void)rb;
+  std::vector<std::string> cart_log, left_log;
+  cart.add_component<Recorder>(&cart_log);
+  GameObject& left = eng.persistent_scene().create("Left", &cart);
+  left.set_local_position(Vec3(-1, 0, 0));
+  left.add_component<BoxCollider>(Vec3(0.5f));
+  left.add_component<Recorder>(&left_log);
+  GameObject& right = eng.persistent_scene().create("Right", &cart);
+  right.set_local_position(Vec3(1, 0, 0));
+  right.add_component<BoxCollider>(Vec3(0.5f));
+  step(120);
+  EXPECT_NEAR(cart.position().y, 0.25f, 0.05f);
+  EXPECT_NEAR(left.position().x, -1.0f, 0.05f) << "children ride on the body";
+  // Two child colliders touch the ground: two pairs, each entering once; the body's object hears both.
+  EXPECT_EQ(count(cart_log, "hit:ground"), 2);
+  EXPECT_EQ(count(left_log, "hit:ground"), 1);
+}
+
+TEST_F(PhysicsTest, RaycastSeesSolidsTriggersOnRequestAndHonoursLayers) {
+  GameObject& zone = make("Zone", Vec3(0, 0, 3));
+  zone.add_component<BoxCollider>(Vec3(2), Vec3(0), true);
+  GameObject& marker = make("Marker", Vec3(0, 0, 6));
+  marker.set_layer(kIgnoreRaycastLayer);
+  marker.add_component<BoxCollider>(Vec3(2));
+  GameObject& wall = make("Wall", Vec3(0, 0, 10));
+  wall.set_layer(8);
+  wall.set_local_scale(Vec3(1, 1, 4));
+  wall.add_component<BoxCollider>(Vec3(1));
+
+  auto hit = physics::raycast(Vec3(0), Vec3(0, 0, 1), 50.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &wall);
+  EXPECT_NEAR(hit->distance, 8.0f, 1e-3f) << "the wall is 4 m deep from its scale";
+  EXPECT_NEAR(hit->normal.z, -1.0f, 1e-4f);
+
+  auto with_triggers = physics::raycast(Vec3(0), Vec3(0, 0, 1), 50.0f, kDefaultRaycastLayers, true);
+  ASSERT_TRUE(with_triggers);
+  EXPECT_EQ(with_triggers->object, &zone);
+  auto everything = physics::raycast(Vec3(0, 0, 4.5f), Vec3(0, 0, 1), 50.0f, kAllLayers);
+  ASSERT_TRUE(everything);
+  EXPECT_EQ(everything->object, &marker);
+  EXPECT_FALSE(physics::raycast(Vec3(0), Vec3(0, 0, 1), 50.0f, kDefaultRaycastLayers & ~(1u << 8)));
+  EXPECT_FALSE(physics::raycast(Vec3(0), Vec3(0, 0, 1), 7.0f));
+}
+
+TEST_F(PhysicsTest, LayerMatrixLetsBodiesPassThrough) {
+  GameObject& g = ground();
+  g.set_layer(9);
+  GameObject& ghost = make("Ghost", Vec3(0, 2, 0));
+  ghost.set_layer(8);
+  ghost.add_component<BoxCollider>(Vec3(1));
+  ghost.add_component<Rigidbody>();
+  GameObject& solid = make("Solid", Vec3(5, 2, 0));
+  solid.add_component<BoxCollider>(Vec3(1));
+  solid.add_component<Rigidbody>();
+  physics::set_layer_collision(8, 9, false);
+  EXPECT_FALSE(physics::layers_collide(9, 8));
+  step(80);
+  EXPECT_LT(ghost.position().y, -2.0f);
+  EXPECT_NEAR(solid.position().y, 0.5f, 0.05f);
+}
+
+TEST_F(PhysicsTest, MeshAndCapsuleShapes) {
+  // A static two-triangle floor and a capsule body standing on it.
+  GameObject& floor = make("Floor", Vec3(0));
+  floor.add_component<MeshCollider>(std::vector<Vec3>{{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                    std::vector<int>{0, 2, 1, 0, 3, 2});
+  GameObject& pill = make("Pill", Vec3(0, 3, 0));
+  pill.add_component<CapsuleCollider>(0.3f, 1.8f, 1);
+  pill.add_component<Rigidbody>().set_constraints(Freeze::Rotation);
+  step(100);
+  EXPECT_NEAR(pill.position().y, 0.9f, 0.05f);
+}
+
+}  // namespace
+}  // namespace ks
