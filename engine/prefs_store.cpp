@@ -4,7 +4,7 @@
 //
 // Sections:
 //   1. Statements and connection helpers
-//   2. Opening: checks, moving a broken file aside, loading
+//   2. The store's state; opening: checks, moving a broken file aside, loading
 //   3. The background checkpoint
 //   4. Saving
 //   5. PrefsStore
@@ -14,21 +14,20 @@
 // already. Only a power cut can lose the last commits, and even then the file stays consistent.
 // Folding the log back into the file (the checkpoint) does fsync and can take milliseconds, so the
 // main connection never does it: a background thread with its own connection does, and close() does.
+// The same thread also makes the first write after a complete checkpoint, because that write starts
+// the log over and syncs its new header; save() would otherwise pay that sync every time it runs
+// after a quiet moment, which is how the game saves.
 
 #include <sqlite3.h>
 
 #include <atomic>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -107,7 +106,7 @@ std::string float_text(float f) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// 2. Opening
+// 2. The store's state; opening
 
 struct PrefsStore::Impl {
   struct Entry {
@@ -264,10 +263,12 @@ PrefsStore::Impl::Check PrefsStore::Impl::check_and_load() {
     Stmt s = prepare(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
     if (!s) return sqlite_failure(sqlite3_errcode(db), "reading the prefs table");
     std::string columns;
-    while (sqlite3_step(s.get()) == SQLITE_ROW) {
+    int rc;
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
       if (!columns.empty()) columns += ',';
       columns += text_column(s.get(), 0);
     }
+    if (rc != SQLITE_DONE) return sqlite_failure(rc, "reading the prefs table");
     if (columns != "key,type,value") return {Verdict::Broken, "the prefs table has columns (" + columns + ")"};
   }
 

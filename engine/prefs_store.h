@@ -60,9 +60,8 @@ class PrefsStore {
   /// The file this store was opened on.
   const std::filesystem::path& path() const;
 
-  struct Impl;
-
  private:
+  struct Impl;
   explicit PrefsStore(std::unique_ptr<Impl> impl);
 
   std::unique_ptr<Impl> m_impl;
