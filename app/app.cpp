@@ -7,6 +7,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario.h"
+#include "engine/audio_backend.h"
 #include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -59,6 +60,7 @@ int run_app(int argc, char** argv) {
   const int status = opt.headless ? run_headless(engine, setup, scenario) : run_windowed(engine, setup, scenario);
 
   if (!opt.dump.empty()) write_dump(engine, opt.dump);
+  audio::set_backend(nullptr);  // closes the sound device before the engine goes
   prefs->close();
   engine.set_prefs(nullptr);
   return status;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/audio_backend.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
@@ -51,6 +52,11 @@ nlohmann::json make_dump(const Engine& e) {
     });
   }
   d["prefs"] = std::move(prefs);
+
+  json plays = json::array();
+  for (auto& p : audio::backend().plays())
+    plays.push_back({{"time", p.time}, {"source", p.source}, {"clip", p.clip}, {"one_shot", p.one_shot}});
+  d["sounds"] = std::move(plays);
 
   json log = json::array();
   for (auto& l : log_lines()) log.push_back({{"level", log_level_name(l.level)}, {"text", l.text}});

@@ -2,14 +2,28 @@
 
 #include <cmath>
 
+#include "engine/audio_backend.h"
+#include "engine/audio_listener.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
 namespace ks {
+namespace {
+AudioSystem g_audio_system;
+}
 
-void start_game(Engine& e, const RunSetup& setup) { e.load_scene_now(setup.start_scene); }
+void start_game(Engine& e, const RunSetup& setup) {
+  if (setup.options.headless)
+    audio::set_backend(std::make_unique<NullAudioBackend>(audio::mixer()));
+  else
+    audio::set_backend(std::make_unique<SdlAudioBackend>(audio::mixer()));
+  e.add_system(&g_audio_system);
+  e.load_scene_now(setup.start_scene);
+}
 
-void stop_game(Engine&) {}
+void stop_game(Engine& e) {
+  e.remove_system(&g_audio_system);
+}
 
 int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
   const Options& o = setup.options;
