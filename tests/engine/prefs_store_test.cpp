@@ -35,7 +35,7 @@ class PrefsStoreTest : public ::testing::Test {
     for (char& c : name) {
       if (c == '/') c = '_';
     }
-    dir = fs::temp_directory_path() / ("ks_prefs_" + std::to_string(getpid())) / name;
+    dir = fs::temp_directory_path() / fmt::format("ks_prefs_{}_{}", getpid(), name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     file = dir / "prefs.sqlite";
