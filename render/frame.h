@@ -74,12 +74,15 @@ struct Sky {
   float rotation_deg = 0.0f;  ///< about the vertical axis
 };
 
+enum class FogMode : uint8_t { Linear, Exponential, ExponentialSquared };
+
 struct Fog {
   bool enabled = false;
+  FogMode mode = FogMode::ExponentialSquared;
   glm::vec3 color{0.5f};
-  float density = 0.01f;  ///< squared exponential fog when end <= start
-  float start = 0.0f;     ///< linear fog from start to end when end > start
-  float end = 0.0f;
+  float density = 0.01f;  ///< for the exponential modes
+  float start = 0.0f;     ///< linear fog is none at start and complete at end
+  float end = 300.0f;
 };
 
 /// A camera-facing square, for particles.
@@ -153,7 +156,12 @@ inline constexpr int kMaxLightsPerObject = 8;
 
 class Renderer {
  public:
+  Renderer() : m_serial(next_serial()) {}
   virtual ~Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  /// Tells renderers apart for the lifetime of the process (texture ids belong to one renderer).
+  uint64_t serial() const { return m_serial; }
   /// Draws one frame into the current framebuffer of w x h pixels.
   virtual void draw(const FrameData& frame, int width, int height) = 0;
   /// Loads a picture file once (later calls with the same path return the same id); -1 on failure.
@@ -168,6 +176,13 @@ class Renderer {
   virtual int draw_calls() const = 0;
   /// Whether drawing really happens (false for the null renderer).
   virtual bool draws_pixels() const = 0;
+
+ private:
+  static uint64_t next_serial() {
+    static uint64_t n = 0;
+    return ++n;
+  }
+  uint64_t m_serial;
 };
 
 /// The OpenGL 3.3 core renderer; needs a current GL context (see Window).

@@ -58,17 +58,17 @@ void main() {
 )";
 
 constexpr const char* kFogGlsl = R"(
-uniform int u_fog_mode;   // 0 off, 1 squared exponential, 2 linear
+uniform int u_fog_mode;   // 0 off, 1 linear, 2 exponential, 3 squared exponential
 uniform vec3 u_fog_color;
 uniform vec3 u_fog_params;  // density, start, end
 vec3 apply_fog(vec3 color, float dist) {
   if (u_fog_mode == 0) return color;
   float f;
   if (u_fog_mode == 1) {
-    float d = u_fog_params.x * dist;
-    f = exp(-d * d);
+    f = (u_fog_params.z - dist) / max(u_fog_params.z - u_fog_params.y, 1e-4);
   } else {
-    f = (u_fog_params.z - dist) / (u_fog_params.z - u_fog_params.y);
+    float d = u_fog_params.x * dist;
+    f = u_fog_mode == 2 ? exp(-d) : exp(-d * d);
   }
   return mix(u_fog_color, color, clamp(f, 0.0, 1.0));
 }
@@ -555,7 +555,7 @@ void GlRenderer::point_instances(size_t first) {
 }
 
 void GlRenderer::set_fog(const FogUniforms& u, const Fog& fog) {
-  int mode = !fog.enabled ? 0 : (fog.end > fog.start ? 2 : 1);
+  int mode = fog.enabled ? 1 + static_cast<int>(fog.mode) : 0;
   glUniform1i(u.mode, mode);
   glUniform3fv(u.color, 1, &fog.color.x);
   glUniform3f(u.params, fog.density, fog.start, fog.end);

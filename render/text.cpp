@@ -20,8 +20,9 @@ namespace ks::render {
 
 namespace {
 
-// Latin-1 printable characters are baked with a size; anything else is baked when first met.
-constexpr uint32_t kFirstLatin = 32, kLatinCount = 224;
+// A size is baked with printable ASCII; other characters are baked one by one when first met. Latin-1
+// ones land in a flat table, the rest in a map.
+constexpr uint32_t kFirstLatin = 32, kLatinCount = 224, kAsciiCount = 95;
 
 struct FontFile {
   std::vector<unsigned char> data;
@@ -110,14 +111,13 @@ struct FontAtlas::Impl {
       face->ascent = asc * scale;
       face->descent = desc * scale;
       face->line_gap = gap * scale;
-      std::array<stbtt_packedchar, kLatinCount> chars{};
-      // Codepoints 127..159 are control characters; baking them wastes little and keeps indexing flat.
-      if (!bake_range(*face, kFirstLatin, kLatinCount, chars.data())) {
+      std::array<stbtt_packedchar, kAsciiCount> chars{};
+      if (!bake_range(*face, kFirstLatin, kAsciiCount, chars.data())) {
         restart_atlas();
-        if (!bake_range(*face, kFirstLatin, kLatinCount, chars.data()))
+        if (!bake_range(*face, kFirstLatin, kAsciiCount, chars.data()))
           log_warning("font size {} px does not fit the atlas", px);
       }
-      for (size_t i = 0; i < kLatinCount; ++i) face->latin[i] = Glyph{chars[i], true};
+      for (size_t i = 0; i < kAsciiCount; ++i) face->latin[i] = Glyph{chars[i], true};
     }
     faces.push_back(std::move(face));
     return faces.back().get();
@@ -130,9 +130,12 @@ struct FontAtlas::Impl {
   }
 
   const stbtt_packedchar* glyph(Face*& f, uint32_t cp) {
-    if (cp >= kFirstLatin && cp < kFirstLatin + kLatinCount) return &f->latin[cp - kFirstLatin].pc;
-    auto it = f->extra.find(cp);
-    if (it != f->extra.end()) return &it->second.pc;
+    static const stbtt_packedchar kNone{};
+    if (!fonts[f->bold ? 1 : 0].ok) return &kNone;
+    bool latin = cp >= kFirstLatin && cp < kFirstLatin + kLatinCount;
+    if (latin && f->latin[cp - kFirstLatin].baked) return &f->latin[cp - kFirstLatin].pc;
+    if (!latin)
+      if (auto it = f->extra.find(cp); it != f->extra.end()) return &it->second.pc;
     Glyph g;
     if (!bake_range(*f, static_cast<int>(cp), 1, &g.pc)) {
       bool bold = f->bold;
@@ -142,6 +145,10 @@ struct FontAtlas::Impl {
       bake_range(*f, static_cast<int>(cp), 1, &g.pc);
     }
     g.baked = true;
+    if (latin) {
+      f->latin[cp - kFirstLatin] = g;
+      return &f->latin[cp - kFirstLatin].pc;
+    }
     return &f->extra.emplace(cp, g).first->second.pc;
   }
 

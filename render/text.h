@@ -27,7 +27,7 @@ class FontAtlas {
  public:
   static constexpr int kAtlasSize = 2048;
   /// Font sizes are baked at whole pixels within these bounds.
-  static constexpr int kMinPx = 4, kMaxPx = 256;
+  static constexpr int kMinPx = 4, kMaxPx = 160;
 
   /// Reads both font files; if one is missing it logs why and text in that weight draws nothing.
   explicit FontAtlas(const std::string& regular_path = kDefaultFont, const std::string& bold_path = kDefaultBoldFont);

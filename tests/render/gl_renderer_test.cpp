@@ -154,8 +154,10 @@ TEST_P(GlFog, FarBoxFadesTowardsTheFogColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, GlFog,
-                         ::testing::Values(FogCase{"exp2", Fog{true, {0.1f, 0.3f, 0.1f}, 0.03f, 0, 0}},
-                                           FogCase{"linear", Fog{true, {0.1f, 0.3f, 0.1f}, 0, 5, 60}}),
+                         ::testing::Values(
+                             FogCase{"linear", Fog{true, FogMode::Linear, {0.1f, 0.3f, 0.1f}, 0, 5, 60}},
+                             FogCase{"exp", Fog{true, FogMode::Exponential, {0.1f, 0.3f, 0.1f}, 0.04f, 0, 0}},
+                             FogCase{"exp2", Fog{true, FogMode::ExponentialSquared, {0.1f, 0.3f, 0.1f}, 0.03f}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlRender, LayerCullDistanceHidesOnlyThatLayer) {

@@ -1,0 +1,182 @@
+// How a frame is planned before any GL call: culling, batching, blending order, lights, UI batches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "render/frame_plan.h"
+
+namespace ks::render {
+namespace {
+
+DrawItem item(Mesh mesh, glm::vec3 at, int texture = -1, float alpha = 1) {
+  DrawItem d;
+  d.mesh = mesh;
+  d.world = glm::translate(glm::mat4(1), at);
+  d.texture = texture;
+  d.color = {1, 1, 1, alpha};
+  return d;
+}
+
+class Plan : public ::testing::Test {
+ protected:
+  void build() { plan.build(frame, 1280, 720, alpha, nullptr); }
+  FrameData frame;
+  FramePlan plan;
+  std::vector<uint8_t> alpha = {0, 0, 1};  // texture 2 has see-through pixels
+};
+
+TEST_F(Plan, InstancesAreGroupedByMeshAndTexture) {
+  const Mesh meshes[3] = {Mesh::Box, Mesh::Cylinder, Mesh::Sphere};
+  for (int i = 0; i < 300; ++i) {
+    frame.items.push_back(item(meshes[i % 3], {(i % 20) - 10.0f, 0, 10.0f + i / 20}, i % 2 ? 1 : -1));
+    frame.items.back().color.r = static_cast<float>(i);  // tags the item
+  }
+  build();
+  ASSERT_EQ(plan.batches.size(), 6u);
+  EXPECT_EQ(plan.first_blended, 6u);
+  EXPECT_EQ(plan.instances.size(), 300u);
+  uint32_t next = 0;
+  for (const MeshBatch& b : plan.batches) {
+    EXPECT_EQ(b.first, next) << "batches are contiguous";
+    next += b.count;
+    for (uint32_t k = b.first; k < b.first + b.count; ++k) {
+      const DrawItem& src = frame.items[static_cast<size_t>(plan.instances[k].color.r)];
+      EXPECT_EQ(src.mesh, b.mesh);
+      EXPECT_EQ(src.texture, b.texture);
+    }
+  }
+  EXPECT_EQ(plan.draw_calls(), 7) << "six batches and the sky";
+}
+
+TEST_F(Plan, SeeThroughItemsComeLastFromFarToNear) {
+  frame.items.push_back(item(Mesh::Box, {0, 0, 5}, -1, 0.5f));
+  frame.items.push_back(item(Mesh::Box, {0, 0, 20}, -1, 0.5f));
+  frame.items.push_back(item(Mesh::Box, {0, 0, 10}, 2));  // opaque colour, see-through picture
+  frame.items.push_back(item(Mesh::Box, {0, 0, 30}));
+  build();
+  ASSERT_EQ(plan.first_blended, 1u);
+  std::vector<float> depths;
+  for (size_t b = plan.first_blended; b < plan.batches.size(); ++b)
+    for (uint32_t k = 0; k < plan.batches[b].count; ++k)
+      depths.push_back(plan.instances[plan.batches[b].first + k].world[3].z);
+  EXPECT_EQ(depths, (std::vector<float>{20, 10, 5}));
+}
+
+TEST_F(Plan, CullsOutsideTheViewAndBeyondLayerDistances) {
+  frame.camera.far = 100;
+  frame.camera.layer_cull[10] = 40;
+  frame.items.push_back(item(Mesh::Box, {0, 0, -5}));   // behind
+  frame.items.push_back(item(Mesh::Box, {0, 0, 150}));  // past the far plane
+  frame.items.push_back(item(Mesh::Box, {60, 0, 5}));   // far to the side
+  DrawItem layered = item(Mesh::Box, {0, 0, 50});
+  layered.layer = 10;
+  frame.items.push_back(layered);
+  layered.layer = 11;  // same distance, a layer without its own limit
+  frame.items.push_back(layered);
+  DrawItem big = item(Mesh::Box, {0, 0, -5});  // centre behind, but large enough to reach into view
+  big.world = glm::scale(big.world, glm::vec3(20));
+  frame.items.push_back(big);
+  build();
+  EXPECT_EQ(plan.items_culled, 4);
+  EXPECT_EQ(plan.instances.size(), 2u);
+}
+
+TEST_F(Plan, KeepsTheNearestLightsAndGivesEachObjectThoseThatReachIt) {
+  for (int i = 0; i < 20; ++i) {
+    Light l;
+    l.position = {0, 0, 5.0f + 5.0f * static_cast<float>(19 - i)};  // listed far to near
+    l.range = 4.5f;
+    frame.lights.push_back(l);
+  }
+  Light behind;  // near, but its whole range is out of view
+  behind.position = {0, 0, -10};
+  behind.range = 3;
+  frame.lights.push_back(behind);
+  frame.items.push_back(item(Mesh::Box, {0, 0, 10}));
+  frame.items.push_back(item(Mesh::Box, {0, 0, 200}));
+  build();
+  ASSERT_EQ(plan.lights.count, kMaxLights);
+  for (int k = 0; k < kMaxLights; ++k)
+    EXPECT_FLOAT_EQ(plan.lights.position_range[k].z, 5.0f + 5.0f * static_cast<float>(k)) << "nearest first";
+  // The box at 10 m is reached by the lights at 5, 10 and 15 m (4.5 m range plus its own
+  // half-diagonal of 0.87 m passes 5 m; 4 m would not).
+  const InstanceData* near_box = &plan.instances[0];
+  if (near_box->world[3].z != 10) near_box = &plan.instances[1];
+  EXPECT_EQ(near_box->lights[0], 0);
+  EXPECT_EQ(near_box->lights[1], 1);
+  EXPECT_EQ(near_box->lights[2], 2);
+  EXPECT_EQ(near_box->lights[3], 255);
+}
+
+TEST_F(Plan, NoObjectTakesMoreLightsThanItsShaderReads) {
+  for (int i = 0; i < 12; ++i) {
+    Light l;
+    l.position = {static_cast<float>(i) - 6, 0, 10};
+    l.range = 20;
+    frame.lights.push_back(l);
+  }
+  frame.items.push_back(item(Mesh::Box, {0, 0, 10}));
+  build();
+  for (int k = 0; k < kMaxLightsPerObject; ++k) EXPECT_NE(plan.instances[0].lights[k], 255);
+}
+
+TEST_F(Plan, UiBatchesBreakOnlyWhenThePictureChanges) {
+  auto quad = [](int texture) {
+    UiQuad q;
+    q.min = {0, 0};
+    q.max = {10, 10};
+    q.texture = texture;
+    return q;
+  };
+  frame.ui = {quad(0), quad(-1), quad(0), quad(1), quad(-1), quad(0)};
+  build();
+  ASSERT_EQ(plan.ui_batches.size(), 3u);
+  EXPECT_EQ(plan.ui_batches[0].texture, 0);
+  EXPECT_EQ(plan.ui_batches[0].quads, 3u);
+  EXPECT_EQ(plan.ui_batches[1].texture, 1);
+  EXPECT_EQ(plan.ui_batches[1].quads, 2u);
+  EXPECT_EQ(plan.ui_vertices.size(), 24u);
+}
+
+struct FillCase {
+  Fill kind;
+  bool reverse;
+  glm::vec4 rect;  ///< expected min.x, min.y, max.x, max.y
+  glm::vec4 uv;
+};
+
+TEST_F(Plan, LinearFillsCutTheQuadAndItsPicture) {
+  const FillCase cases[] = {
+      {Fill::Horizontal, false, {100, 0, 125, 100}, {0, 0, 0.25f, 1}},
+      {Fill::Horizontal, true, {175, 0, 200, 100}, {0.75f, 0, 1, 1}},
+      {Fill::Vertical, false, {100, 75, 200, 100}, {0, 0.75f, 1, 1}},  // from the bottom up
+      {Fill::Vertical, true, {100, 0, 200, 25}, {0, 0, 1, 0.25f}},
+  };
+  for (const FillCase& c : cases) {
+    UiQuad q;
+    q.min = {100, 0};
+    q.max = {200, 100};
+    q.texture = 0;
+    q.fill = 0.25f;
+    q.fill_kind = c.kind;
+    q.fill_reverse = c.reverse;
+    frame.ui = {q};
+    build();
+    ASSERT_EQ(plan.ui_vertices.size(), 4u);
+    const UiVertex& tl = plan.ui_vertices[0];
+    const UiVertex& br = plan.ui_vertices[2];
+    EXPECT_EQ(glm::vec4(tl.position, br.position), c.rect);
+    EXPECT_EQ(glm::vec4(tl.uv, br.uv), c.uv);
+  }
+  UiQuad empty;
+  empty.max = {10, 10};
+  empty.fill_kind = Fill::Radial;
+  empty.fill = 0;
+  frame.ui = {empty};
+  build();
+  EXPECT_TRUE(plan.ui_vertices.empty()) << "nothing to show at fill 0";
+}
+
+}  // namespace
+}  // namespace ks::render

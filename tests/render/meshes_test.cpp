@@ -1,0 +1,74 @@
+// The built-in meshes: inside their unit box, closed where they should be, wound to face outwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "render/meshes.h"
+
+namespace ks::render {
+namespace {
+
+struct MeshCase {
+  Mesh mesh;
+  const char* name;
+  float volume;  ///< for closed meshes; 0 for open ones
+  float area;    ///< for open ones
+  glm::vec3 open_normal;
+};
+
+class BuiltinMesh : public ::testing::TestWithParam<MeshCase> {};
+
+TEST_P(BuiltinMesh, FitsTheUnitBoxWithUnitNormalsAndUvs) {
+  MeshData m = build_mesh(GetParam().mesh);
+  ASSERT_FALSE(m.vertices.empty());
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+  for (const Vertex& v : m.vertices) {
+    for (int a = 0; a < 3; ++a) EXPECT_LE(std::abs(v.position[a]), 0.5f + 1e-5f);
+    EXPECT_LE(glm::length(v.position), kMeshBoundRadius + 1e-5f);
+    EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+    EXPECT_GE(v.uv.x, -1e-5f);
+    EXPECT_LE(v.uv.x, 1 + 1e-5f);
+  }
+  for (uint16_t i : m.indices) EXPECT_LT(i, m.vertices.size());
+}
+
+// The signed volume (divergence theorem) is the true volume only when every triangle faces outwards and
+// the surface is closed; a single flipped or missing face changes it.
+TEST_P(BuiltinMesh, TrianglesFaceOutwardsAndCloseTheSolid) {
+  const MeshCase& c = GetParam();
+  MeshData m = build_mesh(c.mesh);
+  double volume = 0, area = 0;
+  glm::dvec3 area_vector(0);
+  for (size_t t = 0; t < m.indices.size(); t += 3) {
+    const Vertex& a = m.vertices[m.indices[t]];
+    const Vertex& b = m.vertices[m.indices[t + 1]];
+    const Vertex& d = m.vertices[m.indices[t + 2]];
+    glm::dvec3 pa(a.position), pb(b.position), pd(d.position);
+    glm::dvec3 cross = glm::cross(pb - pa, pd - pa);
+    volume += glm::dot(pa, glm::cross(pb, pd)) / 6.0;
+    area += glm::length(cross) / 2.0;
+    area_vector += cross / 2.0;
+    glm::dvec3 n(a.normal + b.normal + d.normal);
+    if (glm::length(cross) > 1e-9) {
+      EXPECT_GT(glm::dot(cross, n), 0.0) << "triangle " << t / 3 << " faces inwards";
+    }
+  }
+  if (c.volume > 0) {
+    EXPECT_NEAR(volume, c.volume, c.volume * 0.03);
+  } else {
+    EXPECT_NEAR(area, c.area, 1e-4);
+    EXPECT_NEAR(glm::length(area_vector - glm::dvec3(c.open_normal) * static_cast<double>(c.area)), 0.0, 1e-4) << "faces its side";
+  }
+}
+
+constexpr float kPi = 3.14159265f;
+
+INSTANTIATE_TEST_SUITE_P(
+    All, BuiltinMesh,
+    ::testing::Values(MeshCase{Mesh::Box, "Box", 1.0f, 0, {}}, MeshCase{Mesh::Cylinder, "Cylinder", kPi / 4, 0, {}},
+                      MeshCase{Mesh::Sphere, "Sphere", kPi / 6, 0, {}}, MeshCase{Mesh::Ramp, "Ramp", 0.5f, 0, {}},
+                      MeshCase{Mesh::Plane, "Plane", 0, 1, {0, 1, 0}}, MeshCase{Mesh::Quad, "Quad", 0, 1, {0, 0, -1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace ks::render
