@@ -1,0 +1,124 @@
+#include "engine/path_follower.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/object.h"
+
+namespace ks {
+
+int PathFollower::segment_count() const {
+  const int n = int(m_cached_points.size());
+  if (n < 2) return 0;
+  return m_cached_closed ? n : n - 1;
+}
+
+Vec3 PathFollower::control(int i) const {
+  const auto& p = m_cached_points;
+  const int n = int(p.size());
+  if (m_cached_closed) return p[size_t(((i % n) + n) % n)];
+  // Open ends: mirror the neighbour so the curve leaves the end point heading at the next one.
+  if (i < 0) return p[0] * 2.0f - p[1];
+  if (i >= n) return p[size_t(n - 1)] * 2.0f - p[size_t(n - 2)];
+  return p[size_t(i)];
+}
+
+Vec3 PathFollower::eval(float u) const {
+  const int segs = segment_count();
+  if (segs == 0) return m_cached_points.empty() ? Vec3(0.0f) : m_cached_points[0];
+  const int s = std::clamp(int(std::floor(u)), 0, segs - 1);
+  const float f = u - float(s);
+  const Vec3 p0 = control(s - 1), p1 = control(s), p2 = control(s + 1), p3 = control(s + 2);
+  return 0.5f * (2.0f * p1 + (p2 - p0) * f + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (f * f) +
+                 (3.0f * p1 - p0 - 3.0f * p2 + p3) * (f * f * f));
+}
+
+Vec3 PathFollower::eval_tangent(float u) const {
+  const int segs = segment_count();
+  if (segs == 0) return Vec3(0.0f);
+  const int s = std::clamp(int(std::floor(u)), 0, segs - 1);
+  const float f = u - float(s);
+  const Vec3 p0 = control(s - 1), p1 = control(s), p2 = control(s + 1), p3 = control(s + 2);
+  return 0.5f * ((p2 - p0) + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (2.0f * f) +
+                 (3.0f * p1 - p0 - 3.0f * p2 + p3) * (3.0f * f * f));
+}
+
+void PathFollower::refresh() {
+  if (m_built && m_cached_closed == closed && m_cached_points == points) return;
+  m_built = true;
+  m_cached_points = points;
+  m_cached_closed = closed;
+  const int segs = segment_count();
+  m_lengths.assign(size_t(segs * kSamplesPerSegment + 1), 0.0f);
+  Vec3 last = eval(0.0f);
+  for (int j = 1; j <= segs * kSamplesPerSegment; ++j) {
+    const Vec3 p = eval(float(j) / float(kSamplesPerSegment));
+    m_lengths[size_t(j)] = m_lengths[size_t(j - 1)] + glm::length(p - last);
+    last = p;
+  }
+}
+
+float PathFollower::wrap(float distance) const {
+  const float len = m_lengths.empty() ? 0.0f : m_lengths.back();
+  if (len <= 0.0f) return 0.0f;
+  if (!m_cached_closed) return std::clamp(distance, 0.0f, len);
+  float d = std::fmod(distance, len);
+  if (d < 0.0f) d += len;
+  return d >= len ? 0.0f : d;
+}
+
+float PathFollower::parameter_at(float distance) const {
+  if (m_lengths.size() < 2) return 0.0f;
+  auto it = std::upper_bound(m_lengths.begin() + 1, m_lengths.end(), distance);
+  if (it == m_lengths.end()) return float(segment_count());
+  const size_t j = size_t(it - m_lengths.begin());
+  const float a = m_lengths[j - 1], b = m_lengths[j];
+  const float f = b > a ? (distance - a) / (b - a) : 0.0f;
+  return (float(j - 1) + f) / float(kSamplesPerSegment);
+}
+
+float PathFollower::path_length() {
+  refresh();
+  return m_lengths.empty() ? 0.0f : m_lengths.back();
+}
+
+Vec3 PathFollower::point_at(float distance) {
+  refresh();
+  return eval(parameter_at(wrap(distance)));
+}
+
+Vec3 PathFollower::direction_at(float distance) {
+  refresh();
+  const Vec3 t = eval_tangent(parameter_at(wrap(distance)));
+  const float l = glm::length(t);
+  return l > 1e-6f ? t / l : Vec3(0.0f);
+}
+
+void PathFollower::on_update() {
+  if (!on || points.empty()) return;
+  refresh();
+  position = wrap(position + speed * engine().time().delta);
+  const float u = parameter_at(position);
+  GameObject& o = object();
+  o.set_position(eval(u));
+  if (!face_along) return;
+  Vec3 dir = eval_tangent(u);
+  const float l = glm::length(dir);
+  if (l <= 1e-6f) return;
+  dir /= l;
+  if (speed < 0.0f) dir = -dir;
+  // Straight up or down the up axis has no heading of its own: keep the object's own up then.
+  const Vec3 up = std::abs(dir.y) > 0.999f ? o.up() : Vec3(0.0f, 1.0f, 0.0f);
+  o.set_rotation(glm::quatLookAtLH(dir, up));
+}
+
+void PathFollower::dump(nlohmann::json& entry) const {
+  entry["position"] = position;
+  entry["speed"] = speed;
+  entry["on"] = on;
+}
+
+}  // namespace ks
