@@ -33,6 +33,8 @@ bool Window::create(const WindowOptions& o) {
     return false;
   }
   m_sdl_video = true;
+  // Controllers are optional: without the subsystem the keyboard and mouse still work.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log_info("window: no game controller support: {}", SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -73,11 +75,13 @@ bool Window::create(const WindowOptions& o) {
 }
 
 void Window::close() {
+  if (m_pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(m_pad));
+  m_pad = nullptr;
   if (m_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
   if (m_window) SDL_DestroyWindow(m_window);
   m_context = nullptr;
   m_window = nullptr;
-  if (m_sdl_video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (m_sdl_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
   m_sdl_video = false;
 }
 
@@ -188,11 +192,40 @@ bool Window::poll_events(EventSink& sink) {
         sink.on_touch(static_cast<int64_t>(e.tfinger.fingerId), p, phase);
         break;
       }
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!m_pad) {
+          m_pad = SDL_GameControllerOpen(e.cdevice.which);
+          if (m_pad) sink.on_pad_connected(true);
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (m_pad && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(static_cast<SDL_GameController*>(m_pad))) ==
+                         e.cdevice.which) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(m_pad));
+          m_pad = nullptr;
+          sink.on_pad_connected(false);
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION: {
+        float v = static_cast<float>(e.caxis.value) / 32767.0f;
+        sink.on_pad_axis(e.caxis.axis, v < -1.0f ? -1.0f : v);
+        break;
+      }
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        sink.on_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
       default:
         break;
     }
   }
   return !m_quit;
+}
+
+bool Window::rumble(float strength, int milliseconds) {
+  if (!m_pad) return false;
+  Uint16 s = static_cast<Uint16>(clamp01(strength) * 65535.0f);
+  return SDL_GameControllerRumble(static_cast<SDL_GameController*>(m_pad), s, s, static_cast<Uint32>(milliseconds)) == 0;
 }
 
 void Window::swap() {

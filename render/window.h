@@ -41,6 +41,11 @@ class EventSink {
   /// A finger on a touch screen; finger ids stay the same from Down to Up.
   virtual void on_touch(int64_t /*finger*/, glm::vec2 /*position*/, TouchPhase /*phase*/) {}
   virtual void on_focus(bool /*gained*/) {}
+  /// A game controller: axes as SDL_GameControllerAxis values (sticks -1..1, triggers 0..1), buttons as
+  /// SDL_GameControllerButton values.
+  virtual void on_pad_axis(int /*axis*/, float /*value*/) {}
+  virtual void on_pad_button(int /*button*/, bool /*down*/) {}
+  virtual void on_pad_connected(bool /*connected*/) {}
 };
 
 class Window {
@@ -78,6 +83,9 @@ class Window {
   /// Writes the frame drawn so far (call before swap()) as a PNG file.
   bool screenshot_png(const std::string& path) const;
 
+  /// Shakes the game controller, if one is open and can rumble; false otherwise.
+  bool rumble(float strength, int milliseconds);
+
   /// Whether a display can be opened at all (false on a machine with no X server).
   static bool video_available();
 
@@ -87,6 +95,7 @@ class Window {
   bool m_vsync = false;
   bool m_quit = false;
   bool m_sdl_video = false;
+  void* m_pad = nullptr;  // SDL_GameController
 };
 
 /// Holds the main loop to a target frame rate. Sleeps the bulk of the wait and spins the last
