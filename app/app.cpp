@@ -10,6 +10,7 @@
 #include "engine/audio_backend.h"
 #include "engine/data_dir.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/random.h"
@@ -22,6 +23,7 @@ int run_app(int argc, char** argv) {
   if (auto code = parse_options(argc, argv, opt)) return *code;
 
   Engine engine;
+  PhysicsWorld physics;  // before any scene, so bodies join it as they wake
   register_scenes(engine);
   if (opt.list_scenes) {
     for (int i = 0; i < engine.scene_count(); ++i) std::printf("%d %s\n", i, engine.scene_name(i).c_str());
