@@ -8,6 +8,7 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 
 namespace ks {
 namespace {
@@ -35,8 +36,10 @@ AnimKey key_at(float t, Vec3 p) { return {t, p, Quat(1, 0, 0, 0), Vec3(1)}; }
 // ---- Animator ----
 
 TEST_F(AnimTest, PanelBackStateSlidesThePanelOverItsClipOnGameTime) {
-  GameObject& panel = scene().create("Garage_Panel");
-  panel.set_local_position(Vec3(0, 0, 0));
+  // A UI panel: what the player sees is its rectangle, which follows the object's local placement.
+  GameObject& canvas = ui::make_canvas(scene(), "Canvas");
+  GameObject& panel = ui::make_rect(canvas, "Garage_Panel", Vec2(0.5f), Vec2(0.0f), Vec2(400, 300));
+  const float left = panel.get_component<RectTransform>()->screen_rect().min.x;
   auto& anim = panel.add_component<Animator>();
   AnimClip idle;
   idle.name = "idle";
@@ -51,6 +54,7 @@ TEST_F(AnimTest, PanelBackStateSlidesThePanelOverItsClipOnGameTime) {
   EXPECT_EQ(anim.current_state_name(), "BACK");
   run(0.25f);
   EXPECT_NEAR(panel.local_position().x, -640.0f, 1.0f);
+  EXPECT_NEAR(panel.get_component<RectTransform>()->screen_rect().min.x, left - 640.0f, 1.0f);
   EXPECT_NEAR(anim.normalized_time(), 0.5f, 0.01f);
 
   e.set_time_scale(0.0f);  // behind a result panel: the clip stands still
