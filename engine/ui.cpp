@@ -1,0 +1,626 @@
+// UI widgets: placement, canvases, graphics, selectables, the draw list and the widget builders.
+// The pointer event system is in ui_system.cpp.
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cassert>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace ks {
+
+// ---------------------------------------------------------------------------------------------
+// Placement
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+/// A rectangle and the pixels per canvas unit inside it (canvas scale times the local scales above).
+struct Frame {
+  Rect2 rect;
+  Vec2 scale{1.0f};
+};
+
+Vec2 screen_size() {
+  const Vec2 s = has_engine() ? engine().input().screen_size() : Vec2(1280.0f, 720.0f);
+  return {std::max(s.x, 1.0f), std::max(s.y, 1.0f)};
+}
+
+Frame root_frame(const Canvas& c) {
+  const float f = c.scale_factor();
+  return {{Vec2(0.0f), screen_size()}, Vec2(f)};
+}
+
+// Pixels run downwards while anchors, pivots and positions run upwards, hence the flipped y terms.
+Frame place_in(const Frame& parent, const GameObject& o, const RectTransform* rt) {
+  if (!rt) return parent;
+  const Rect2& p = parent.rect;
+  const Vec2 span_px = p.size();
+  const Vec3 lp = o.local_position();
+  const Vec3 ls = o.local_scale();
+  const Vec2 own_scale(ls.x, ls.y);
+
+  const Vec2 amin(p.min.x + rt->anchor_min.x * span_px.x, p.max.y - rt->anchor_min.y * span_px.y);
+  const Vec2 amax(p.min.x + rt->anchor_max.x * span_px.x, p.max.y - rt->anchor_max.y * span_px.y);
+  const Vec2 span(amax.x - amin.x, amin.y - amax.y);
+  const Vec2 size = (span + rt->size * parent.scale) * own_scale;
+  const Vec2 ref = amin + rt->pivot * (amax - amin);
+  const Vec2 offset = (rt->anchored_position + Vec2(lp.x, lp.y)) * parent.scale;
+  const Vec2 pivot_px(ref.x + offset.x, ref.y - offset.y);
+
+  Frame f;
+  f.rect.min.x = pivot_px.x - rt->pivot.x * size.x;
+  f.rect.max.x = f.rect.min.x + size.x;
+  f.rect.max.y = pivot_px.y + rt->pivot.y * size.y;
+  f.rect.min.y = f.rect.max.y - size.y;
+  f.scale = parent.scale * own_scale;
+  return f;
+}
+
+bool frame_of(const GameObject& o, Frame& out) {
+  Frame parent;
+  if (const GameObject* p = o.parent(); p && frame_of(*p, parent)) {
+    out = place_in(parent, o, o.get_component<RectTransform>());
+    return true;
+  }
+  if (const Canvas* c = o.get_component<Canvas>()) {
+    out = root_frame(*c);
+    return true;
+  }
+  return false;
+}
+
+bool is_root_canvas(const Canvas& c) {
+  for (const GameObject* p = c.object().parent(); p; p = p->parent())
+    if (p->get_component<Canvas>()) return false;
+  return true;
+}
+
+int scene_rank(const Scene* s) {
+  const auto& scenes = engine().scenes();
+  for (size_t i = 0; i < scenes.size(); ++i)
+    if (scenes[i].get() == s) return int(i);
+  return INT_MAX;  // the scene of objects kept across scene changes comes last
+}
+
+/// Hierarchy order: parents before children, earlier siblings (and earlier scenes) first.
+bool hierarchy_before(const GameObject* a, const GameObject* b) {
+  if (a->scene() != b->scene()) return scene_rank(a->scene()) < scene_rank(b->scene());
+  constexpr int kDepth = 64;
+  std::array<const GameObject*, kDepth> ca{}, cb{};
+  int na = 0, nb = 0;
+  for (const GameObject* o = a; o && na < kDepth; o = o->parent()) ca[size_t(na++)] = o;
+  for (const GameObject* o = b; o && nb < kDepth; o = o->parent()) cb[size_t(nb++)] = o;
+  int i = na - 1, j = nb - 1;
+  while (i >= 0 && j >= 0 && ca[size_t(i)] == cb[size_t(j)]) --i, --j;
+  if (i < 0) return j >= 0;  // a is b or an ancestor of it
+  if (j < 0) return false;
+  return ca[size_t(i)]->sibling_index() < cb[size_t(j)]->sibling_index();
+}
+
+std::vector<Canvas*>& live_canvases() {
+  static std::vector<Canvas*> list;
+  return list;
+}
+
+}  // namespace
+
+namespace detail {
+bool ui_rect_of(const GameObject& o, Rect2& out) {
+  Frame f;
+  if (!frame_of(o, f)) return false;
+  out = f.rect;
+  return true;
+}
+}  // namespace detail
+
+Rect2 RectTransform::screen_rect() const {
+  Frame f;
+  if (!frame_of(object(), f)) return {Vec2(0.0f), screen_size()};
+  return f.rect;
+}
+
+void RectTransform::place(Vec2 anchor, Vec2 position, Vec2 rect_size) {
+  anchor_min = anchor_max = pivot = anchor;
+  anchored_position = position;
+  size = rect_size;
+}
+
+void RectTransform::stretch(float inset) {
+  anchor_min = Vec2(0.0f);
+  anchor_max = Vec2(1.0f);
+  pivot = Vec2(0.5f);
+  anchored_position = Vec2(0.0f);
+  size = Vec2(-2.0f * inset);
+}
+
+Rect2 Graphic::screen_rect() const {
+  Rect2 r;
+  if (!detail::ui_rect_of(object(), r)) return {Vec2(0.0f), screen_size()};
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Canvas
+// ---------------------------------------------------------------------------------------------
+
+Canvas::~Canvas() { std::erase(live_canvases(), this); }
+
+float Canvas::scale_factor() const {
+  const Vec2 s = screen_size();
+  const Vec2 ref(std::max(reference_resolution.x, 1.0f), std::max(reference_resolution.y, 1.0f));
+  const float m = clamp01(match);
+  const float by_w = s.x / ref.x, by_h = s.y / ref.y;
+  // Exact at the ends and when the aspect matches, so rects stay on whole pixels there.
+  if (by_w == by_h || m == 0.0f) return by_w;
+  if (m == 1.0f) return by_h;
+  const float log_w = std::log2(by_w), log_h = std::log2(by_h);
+  return std::exp2(log_w + (log_h - log_w) * m);
+}
+
+Vec2 Canvas::canvas_size() const { return screen_size() / scale_factor(); }
+
+const std::vector<Canvas*>& Canvas::live() { return live_canvases(); }
+
+void Canvas::on_enabled() {
+  auto& list = live_canvases();
+  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+}
+
+void Canvas::on_disabled() { std::erase(live_canvases(), this); }
+
+// ---------------------------------------------------------------------------------------------
+// Graphics
+// ---------------------------------------------------------------------------------------------
+
+void Image::dump(nlohmann::json& entry) const { entry["fill"] = fill_amount; }
+
+void Text::dump(nlohmann::json& entry) const { entry["text"] = text; }
+
+// ---------------------------------------------------------------------------------------------
+// Selectables
+// ---------------------------------------------------------------------------------------------
+
+bool Selectable::is_interactable() const {
+  if (!interactable || !is_active_and_enabled()) return false;
+  for (const GameObject* o = &object(); o; o = o->parent())
+    if (auto* g = o->get_component<CanvasGroup>(); g && g->is_active_and_enabled() && !g->interactable) return false;
+  return true;
+}
+
+Vec4 Selectable::state_color() const {
+  if (!is_interactable()) return disabled_color;
+  if (pressed()) return pressed_color;
+  if (hovered()) return highlighted_color;
+  return normal_color;
+}
+
+void Selectable::on_pointer_down(const PointerEvent&) {
+  if (is_interactable()) ++m_press_count;
+}
+
+void Selectable::on_pointer_up(const PointerEvent&) {
+  if (m_press_count > 0) --m_press_count;
+}
+
+void Selectable::on_pointer_enter(const PointerEvent&) { ++m_hover_count; }
+
+void Selectable::on_pointer_exit(const PointerEvent&) {
+  if (m_hover_count > 0) --m_hover_count;
+}
+
+void Selectable::on_disabled() {
+  // Hidden while held: the release may never come here, so forget the press now.
+  m_press_count = 0;
+  m_hover_count = 0;
+}
+
+// ---- Button ----
+
+void Button::on_click_add(std::function<void()> fn) { m_listeners.push_back({std::move(fn), {}, nullptr, {}, {}}); }
+
+void Button::on_click_call(Component& target, std::string op, std::optional<std::string> text_arg) {
+  Listener l{{}, target.object().handle(), &target, std::move(op), {}};
+  if (text_arg) l.arg = std::move(*text_arg);
+  m_listeners.push_back(std::move(l));
+}
+
+void Button::on_click_call(GameObject& target, std::string op, std::optional<std::string> text_arg) {
+  Listener l{{}, target.handle(), nullptr, std::move(op), {}};
+  if (text_arg) l.arg = std::move(*text_arg);
+  m_listeners.push_back(std::move(l));
+}
+
+void Button::click() {
+  if (!is_interactable()) return;
+  const size_t n = m_listeners.size();
+  for (size_t i = 0; i < n && i < m_listeners.size(); ++i) {
+    // A copy: a listener may clear or add listeners while it runs.
+    const Listener l = m_listeners[i];
+    if (l.fn) {
+      l.fn();
+      continue;
+    }
+    GameObject* o = l.object.get();
+    if (!o || o->is_destroying()) {
+      log_warning("button '{}': the object of '{}' is gone", object().name(), l.op);
+      continue;
+    }
+    Component* c = nullptr;
+    if (l.component) {
+      for (auto& owned : o->components())
+        if (owned.get() == l.component) c = l.component;
+    } else {
+      c = o->find_op_owner(l.op);
+    }
+    if (!c || !c->call_op(l.op, l.arg))
+      log_error("button '{}': '{}' has no operation '{}' taking this argument", object().name(), o->name(), l.op);
+  }
+}
+
+void Button::on_pointer_click(const PointerEvent&) { click(); }
+
+void Button::dump(nlohmann::json& entry) const {
+  entry["pressable"] = is_interactable() && object().active_in_hierarchy();
+}
+
+// ---- Slider ----
+
+bool Slider::apply(float v) {
+  const float lo = std::min(min_value, max_value), hi = std::max(min_value, max_value);
+  v = std::clamp(v, lo, hi);
+  if (whole_numbers) v = std::round(v);
+  // The visuals follow even an unchanged value: the first value set lays them out.
+  const bool changed = v != m_value;
+  m_value = v;
+  update_visuals();
+  return changed;
+}
+
+void Slider::set_value(float v) {
+  if (!apply(v)) return;
+  const size_t n = m_listeners.size();
+  for (size_t i = 0; i < n && i < m_listeners.size(); ++i) {
+    auto fn = m_listeners[i];
+    fn(m_value);
+  }
+}
+
+void Slider::set_value_without_notify(float v) { apply(v); }
+
+float Slider::normalized_value() const {
+  if (max_value == min_value) return 0.0f;
+  return clamp01((m_value - min_value) / (max_value - min_value));
+}
+
+void Slider::set_from_pointer(Vec2 p) {
+  Rect2 r;
+  if (!detail::ui_rect_of(object(), r)) return;
+  const Vec2 s = r.size();
+  float t = 0.0f;
+  switch (direction) {
+    case Direction::LeftToRight: t = s.x > 0 ? (p.x - r.min.x) / s.x : 0.0f; break;
+    case Direction::RightToLeft: t = s.x > 0 ? (r.max.x - p.x) / s.x : 0.0f; break;
+    case Direction::BottomToTop: t = s.y > 0 ? (r.max.y - p.y) / s.y : 0.0f; break;
+    case Direction::TopToBottom: t = s.y > 0 ? (p.y - r.min.y) / s.y : 0.0f; break;
+  }
+  set_value(min_value + clamp01(t) * (max_value - min_value));
+}
+
+void Slider::update_visuals() {
+  const float t = normalized_value();
+  const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+  const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
+  if (GameObject* f = fill_rect.get())
+    if (auto* rt = f->get_component<RectTransform>()) {
+      if (horizontal) {
+        rt->anchor_min = Vec2(reverse ? 1.0f - t : 0.0f, 0.0f);
+        rt->anchor_max = Vec2(reverse ? 1.0f : t, 1.0f);
+      } else {
+        rt->anchor_min = Vec2(0.0f, reverse ? 1.0f - t : 0.0f);
+        rt->anchor_max = Vec2(1.0f, reverse ? 1.0f : t);
+      }
+    }
+  if (GameObject* h = handle_rect.get())
+    if (auto* rt = h->get_component<RectTransform>()) {
+      const float at = reverse ? 1.0f - t : t;
+      if (horizontal) {
+        rt->anchor_min = Vec2(at, 0.0f);
+        rt->anchor_max = Vec2(at, 1.0f);
+      } else {
+        rt->anchor_min = Vec2(0.0f, at);
+        rt->anchor_max = Vec2(1.0f, at);
+      }
+    }
+}
+
+void Slider::on_pointer_down(const PointerEvent& e) {
+  Selectable::on_pointer_down(e);
+  if (is_interactable()) set_from_pointer(e.position);
+}
+
+void Slider::on_drag(const PointerEvent& e) {
+  if (pressed() && is_interactable()) set_from_pointer(e.position);
+}
+
+void Slider::dump(nlohmann::json& entry) const { entry["value"] = m_value; }
+
+// ---- InputField ----
+
+namespace {
+bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+size_t code_points(std::string_view s) {
+  size_t n = 0;
+  for (char c : s) n += !is_continuation(c);
+  return n;
+}
+
+/// The byte length of the first `limit` code points of s.
+size_t prefix_bytes(std::string_view s, size_t limit) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!is_continuation(s[i]) && n++ == limit) return i;
+  return s.size();
+}
+}  // namespace
+
+void InputField::set_text(std::string t) {
+  if (character_limit > 0) t.resize(prefix_bytes(t, size_t(character_limit)));
+  if (t == m_text) return;
+  m_text = std::move(t);
+  changed();
+}
+
+bool InputField::is_focused() const {
+  const UiSystem* ui = UiSystem::instance();
+  return ui && ui->focused() == this;
+}
+
+void InputField::focus() {
+  if (UiSystem* ui = UiSystem::instance(); ui && is_interactable()) ui->set_focus(this);
+}
+
+void InputField::end_edit() {
+  if (UiSystem* ui = UiSystem::instance(); ui && ui->focused() == this) ui->set_focus(nullptr);
+}
+
+void InputField::take_keyboard(const Input& in) {
+  bool edited = false;
+  if (in.key_pressed(Key::Backspace) && !m_text.empty()) {
+    size_t cut = m_text.size() - 1;
+    while (cut > 0 && is_continuation(m_text[cut])) --cut;
+    m_text.resize(cut);
+    edited = true;
+  }
+  const std::string& typed = in.typed_text();
+  size_t have = code_points(m_text);
+  for (size_t i = 0; i < typed.size();) {
+    size_t len = 1;
+    while (i + len < typed.size() && is_continuation(typed[i + len])) ++len;
+    const auto lead = static_cast<unsigned char>(typed[i]);
+    const bool control = lead < 0x20 || lead == 0x7F;
+    if (!control && (character_limit <= 0 || have < size_t(character_limit))) {
+      m_text.append(typed, i, len);
+      ++have;
+      edited = true;
+    }
+    i += len;
+  }
+  if (edited) changed();
+  if (in.key_pressed(Key::Return)) end_edit();
+}
+
+void InputField::changed() {
+  update_visuals();
+  const size_t n = m_changed.size();
+  for (size_t i = 0; i < n && i < m_changed.size(); ++i) {
+    auto fn = m_changed[i];
+    fn(m_text);
+  }
+}
+
+void InputField::update_visuals() {
+  if (GameObject* t = text_component.get())
+    if (auto* label = t->get_component<Text>()) label->set_text(m_text);
+  if (GameObject* p = placeholder.get()) p->set_active(m_text.empty());
+}
+
+void InputField::on_pointer_down(const PointerEvent& e) {
+  Selectable::on_pointer_down(e);
+  focus();
+}
+
+void InputField::on_created() { update_visuals(); }
+
+void InputField::on_disabled() {
+  Selectable::on_disabled();
+  end_edit();
+}
+
+void InputField::dump(nlohmann::json& entry) const { entry["text"] = m_text; }
+
+// Called by UiSystem::set_focus when this field loses the keyboard.
+void InputField::notify_end_edit() {
+  const size_t n = m_end_edit.size();
+  for (size_t i = 0; i < n && i < m_end_edit.size(); ++i) {
+    auto fn = m_end_edit[i];
+    fn(m_text);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Draw list
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool raycast, bool is_root,
+                     std::vector<UiDrawEntry>& out) {
+  if (!o.active_in_hierarchy()) return;
+  const Frame f = is_root ? parent : place_in(parent, o, o.get_component<RectTransform>());
+  if (auto* g = o.get_component<CanvasGroup>(); g && g->is_active_and_enabled()) {
+    alpha *= g->alpha;
+    raycast = raycast && g->blocks_raycasts;
+  }
+  Vec4 tint(1.0f);
+  if (auto* s = o.get_component<Selectable>(); s && s->is_active_and_enabled()) tint = s->state_color();
+  for (const auto& c : o.components()) {
+    const auto* gr = dynamic_cast<const Graphic*>(c.get());
+    if (!gr || !gr->is_active_and_enabled()) continue;
+    out.push_back({gr, f.rect, f.scale.y, alpha, tint, raycast && gr->raycast_target});
+  }
+  for (const auto& ch : o.children()) collect_subtree(*ch, f, alpha, raycast, false, out);
+}
+
+}  // namespace
+
+void collect_ui(std::vector<UiDrawEntry>& out) {
+  out.clear();
+  static std::vector<Canvas*> roots;
+  roots.clear();
+  for (Canvas* c : live_canvases())
+    if (c->is_active_and_enabled() && is_root_canvas(*c)) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+    if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
+    return hierarchy_before(&a->object(), &b->object());
+  });
+  for (const Canvas* c : roots) collect_subtree(c->object(), root_frame(*c), 1.0f, true, true, out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Building widgets in code
+// ---------------------------------------------------------------------------------------------
+
+namespace ui {
+
+namespace {
+GameObject& child_of(GameObject& parent, std::string name) {
+  assert(parent.scene() != nullptr && "UI objects go under an object of a scene");
+  return parent.scene()->create(std::move(name), &parent);
+}
+
+GameObject& canvas_object(GameObject& o, int sort_order) {
+  o.add_component<RectTransform>().stretch();
+  o.add_component<Canvas>().sort_order = sort_order;
+  o.add_component<CanvasGroup>();
+  return o;
+}
+}  // namespace
+
+GameObject& make_canvas(Scene& scene, std::string name, int sort_order) {
+  return canvas_object(scene.create(std::move(name)), sort_order);
+}
+
+GameObject& make_canvas(GameObject& parent, std::string name, int sort_order) {
+  return canvas_object(child_of(parent, std::move(name)), sort_order);
+}
+
+GameObject& make_rect(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size) {
+  GameObject& o = child_of(parent, std::move(name));
+  o.add_component<RectTransform>().place(anchor, position, size);
+  return o;
+}
+
+GameObject& make_panel(GameObject& parent, std::string name, Vec4 color) {
+  GameObject& o = child_of(parent, std::move(name));
+  o.add_component<RectTransform>().stretch();
+  o.add_component<Image>().color = color;
+  return o;
+}
+
+Image& make_image(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, Vec4 color,
+                  std::string sprite) {
+  GameObject& o = make_rect(parent, std::move(name), anchor, position, size);
+  Image& img = o.add_component<Image>();
+  img.color = color;
+  img.sprite = std::move(sprite);
+  return img;
+}
+
+Text& make_text(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
+                float font_size) {
+  GameObject& o = make_rect(parent, std::move(name), anchor, position, size);
+  Text& t = o.add_component<Text>();
+  t.text = std::move(text);
+  t.font_size = font_size;
+  t.raycast_target = false;
+  return t;
+}
+
+Button& make_button(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, std::string label,
+                    Vec4 color) {
+  Image& img = make_image(parent, std::move(name), anchor, position, size, color);
+  GameObject& o = img.object();
+  Button& b = o.add_component<Button>();
+  if (!label.empty()) {
+    GameObject& lo = child_of(o, "Text");
+    lo.add_component<RectTransform>().stretch();
+    Text& t = lo.add_component<Text>();
+    t.text = std::move(label);
+    t.font_size = std::min(28.0f, size.y * 0.6f);
+    t.color = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+    t.raycast_target = false;
+  }
+  return b;
+}
+
+Slider& make_slider(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, float min_value,
+                    float max_value, float value) {
+  GameObject& o = make_rect(parent, std::move(name), anchor, position, size);
+  Slider& s = o.add_component<Slider>();
+  s.min_value = min_value;
+  s.max_value = max_value;
+  make_panel(o, "Background", Vec4(0.3f, 0.3f, 0.3f, 1.0f));
+  GameObject& area = child_of(o, "Fill Area");
+  area.add_component<RectTransform>().stretch();
+  GameObject& fill = make_panel(area, "Fill", Vec4(0.35f, 0.7f, 1.0f, 1.0f));
+  fill.get_component<Image>()->raycast_target = false;
+  GameObject& handle_area = child_of(o, "Handle Slide Area");
+  handle_area.add_component<RectTransform>().stretch();
+  GameObject& handle = child_of(handle_area, "Handle");
+  auto& hrt = handle.add_component<RectTransform>();
+  hrt.anchor_min = Vec2(0.0f, 0.0f);
+  hrt.anchor_max = Vec2(0.0f, 1.0f);
+  hrt.size = Vec2(std::max(size.y, 16.0f), 8.0f);
+  handle.add_component<Image>();
+  s.fill_rect = fill.handle();
+  s.handle_rect = handle.handle();
+  s.set_value_without_notify(value);
+  return s;
+}
+
+InputField& make_input_field(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                             std::string placeholder) {
+  Image& bg = make_image(parent, std::move(name), anchor, position, size);
+  GameObject& o = bg.object();
+  InputField& f = o.add_component<InputField>();
+  GameObject& to = child_of(o, "Text");
+  to.add_component<RectTransform>().stretch(10.0f);
+  Text& t = to.add_component<Text>();
+  t.align = Text::Align::Left;
+  t.color = Vec4(0.1f, 0.1f, 0.1f, 1.0f);
+  t.raycast_target = false;
+  t.font_size = std::min(28.0f, size.y * 0.6f);
+  GameObject& po = child_of(o, "Placeholder");
+  po.add_component<RectTransform>().stretch(10.0f);
+  Text& p = po.add_component<Text>();
+  p.text = std::move(placeholder);
+  p.align = Text::Align::Left;
+  p.color = Vec4(0.5f, 0.5f, 0.5f, 1.0f);
+  p.raycast_target = false;
+  p.font_size = t.font_size;
+  f.text_component = to.handle();
+  f.placeholder = po.handle();
+  return f;
+}
+
+}  // namespace ui
+
+}  // namespace ks

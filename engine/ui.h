@@ -1,0 +1,432 @@
+#pragma once
+// UI widgets and pointer events.
+//
+// Sections: PointerEvent and Rect2 · RectTransform · Canvas and CanvasGroup · Graphic, Image, RawImage,
+// Text · Selectable, Button, Slider, InputField · the draw list · UiSystem · building widgets in code.
+//
+// Placement. A root canvas (a Canvas with no Canvas above it) covers the screen; its units are those of
+// its reference resolution (1280x720), scaled to the screen by scale_factor(). Below it, each object's
+// RectTransform places a rectangle inside its parent's rectangle the way common UI systems do:
+//   - anchors and pivot are fractions of the parent's rectangle, (0,0) bottom-left, (1,1) top-right;
+//   - anchored_position is the pivot's offset from the anchor point, in canvas units, +y up;
+//   - size is added to the span between the two anchors: with both anchors at one point it is the
+//     rectangle's size, with stretched anchors (0 and 1) a size of 0 fills the parent;
+//   - the object's local position (x, y) adds to anchored_position and its local scale (x, y) scales the
+//     rectangle about its pivot and everything below it, so animations of an object's placement move and
+//     zoom UI panels too. Rotation is not used for placement.
+// An object without a RectTransform takes its parent's rectangle. screen_rect() is in window pixels,
+// origin top-left, as the renderer draws.
+//
+// Draw order: root canvases by sort_order (lower first), equal ones in hierarchy order; inside a canvas,
+// hierarchy order (parents before children, earlier siblings first). Later is on top.
+//
+// Pointer events (UiSystem): a press goes to the topmost graphic under the pointer that is a raycast
+// target, enabled, on an object active in the hierarchy, and not below a CanvasGroup with
+// blocks_raycasts = false. Whatever is hit blocks what is below it, whether or not it does anything with
+// the press. From the hit object the event goes up the parents to the first object with an enabled
+// Selectable or PointerHandler component (or stays on the hit object when there is none), and then to
+// the Component virtuals (on_pointer_down/up/click/enter/exit, on_drag) of that object's enabled
+// components. Press, drag and release go to the object pressed; a click follows a release over the
+// same object. The mouse hovers (enter/exit); a touch enters on its press and exits on its release.
+// While any touch is down, the mouse is ignored (windows report a touch as a mouse click too).
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace ks {
+
+class Scene;
+
+// ------------------------------------------------------------------------------ PointerEvent, Rect2
+
+struct PointerEvent {
+  Vec2 position{0.0f};  ///< window pixels, origin top-left
+  Vec2 delta{0.0f};     ///< movement since this pointer's last event
+  int pointer_id = -1;  ///< -1 the mouse, >= 0 a touch
+  Vec2 press_position{0.0f};
+};
+
+/// A rectangle in window pixels (min is the top-left corner).
+struct Rect2 {
+  Vec2 min{0.0f};
+  Vec2 max{0.0f};
+  Vec2 size() const { return max - min; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  /// Edges included on the top-left, excluded on the bottom-right, so two touching rects never share a pixel.
+  bool contains(Vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
+  bool operator==(const Rect2&) const = default;
+};
+
+/// Marks a component that takes pointer events itself, so that events stop at its object when they
+/// bubble up from a child (Selectables need no mark). Inherit it beside Component.
+class PointerHandler {
+ public:
+  virtual ~PointerHandler() = default;
+};
+
+// ------------------------------------------------------------------------------------ RectTransform
+
+class RectTransform : public Component {
+ public:
+  std::string_view type_name() const override { return "RectTransform"; }
+
+  Vec2 anchor_min{0.5f};
+  Vec2 anchor_max{0.5f};
+  Vec2 pivot{0.5f};
+  Vec2 anchored_position{0.0f};  ///< canvas units, +y up
+  Vec2 size{100.0f, 30.0f};      ///< canvas units (reference 1280x720), added to the anchors' span
+
+  /// Window pixels, origin top-left, after canvas scaling; the whole screen when not under a canvas.
+  Rect2 screen_rect() const;
+  /// Anchors, pivot and position at one point of the parent: (1,1) with (-20,-20) is 20 units in from
+  /// the top-right corner.
+  void place(Vec2 anchor, Vec2 position, Vec2 rect_size);
+  /// Fills the parent, less `inset` canvas units on every side.
+  void stretch(float inset = 0.0f);
+};
+
+// ---------------------------------------------------------------------------- Canvas, CanvasGroup
+
+class Canvas : public Component {
+ public:
+  ~Canvas() override;
+  std::string_view type_name() const override { return "Canvas"; }
+
+  int sort_order = 0;
+  Vec2 reference_resolution{1280.0f, 720.0f};
+  /// 0 scales by width, 1 by height, between them a blend (in log space, as common UI scalers do).
+  float match = 0.5f;
+
+  /// Window pixels per canvas unit for the current screen size (Input::screen_size()).
+  float scale_factor() const;
+  /// The canvas area in canvas units: the screen divided by scale_factor().
+  Vec2 canvas_size() const;
+
+  /// Enabled canvases on shown objects (nested ones included).
+  static const std::vector<Canvas*>& live();
+
+ protected:
+  void on_enabled() override;
+  void on_disabled() override;
+};
+
+/// Settings for a whole subtree. blocks_raycasts = false is the touch-blocking switch: nothing under it
+/// takes pointer input (presses go to whatever is behind). interactable = false makes every Selectable
+/// under it refuse input while still blocking what is behind. alpha multiplies the subtree's colours.
+class CanvasGroup : public Component {
+ public:
+  std::string_view type_name() const override { return "CanvasGroup"; }
+  bool blocks_raycasts = true;
+  bool interactable = true;
+  float alpha = 1.0f;
+};
+
+// ------------------------------------------------------------------------------------------ Graphics
+
+/// Something drawn in a rectangle. A raycast target takes (and blocks) pointer presses.
+class Graphic : public Component {
+ public:
+  Vec4 color{1.0f};
+  bool raycast_target = true;
+
+  /// This object's rectangle (see RectTransform).
+  Rect2 screen_rect() const;
+};
+
+class Image : public Graphic {
+ public:
+  enum class FillMethod { None, Horizontal, Vertical, Radial };
+  std::string_view type_name() const override { return "Image"; }
+
+  /// A picture file under the assets folder (assets/ui/...), or empty for a plain colour.
+  std::string sprite;
+  FillMethod fill_method = FillMethod::None;
+  /// 0..1 of the picture shown (progress bars, loading logos); read only with a fill method.
+  float fill_amount = 1.0f;
+  /// Fill from the right / top / counter-clockwise instead.
+  bool fill_reverse = false;
+
+  void dump(nlohmann::json& entry) const override;
+};
+
+/// A picture made at run time (a download, a video frame) or a file, with a sub-rectangle of it.
+class RawImage : public Graphic {
+ public:
+  std::string_view type_name() const override { return "RawImage"; }
+  std::string texture;  ///< a picture file under the assets folder, used when texture_id is -1
+  int texture_id = -1;  ///< Texture::id() of a picture made in code
+  Vec4 uv_rect{0.0f, 0.0f, 1.0f, 1.0f};  ///< x, y, width, height of the part shown
+};
+
+class Text : public Graphic {
+ public:
+  enum class Align { Left, Center, Right };
+  enum class VAlign { Top, Middle, Bottom };
+  std::string_view type_name() const override { return "Text"; }
+
+  std::string text;
+  float font_size = 28.0f;  ///< canvas units
+  Align align = Align::Center;
+  VAlign valign = VAlign::Middle;
+  bool bold = false;
+  bool wrap = false;
+
+  void set_text(std::string t) { text = std::move(t); }
+  void dump(nlohmann::json& entry) const override;
+};
+
+// --------------------------------------------------------------------------------------- Selectables
+
+/// Something the player presses. Colours tint the graphics on its own object by state.
+class Selectable : public Component {
+ public:
+  bool interactable = true;
+  Vec4 normal_color{1.0f};
+  Vec4 highlighted_color{0.96f, 0.96f, 0.96f, 1.0f};
+  Vec4 pressed_color{0.78f, 0.78f, 0.78f, 1.0f};
+  Vec4 disabled_color{0.78f, 0.78f, 0.78f, 0.5f};
+
+  /// Held down by a pointer that pressed it (while interactable).
+  bool pressed() const { return m_press_count > 0; }
+  bool hovered() const { return m_hover_count > 0; }
+  /// interactable, enabled, shown, and no CanvasGroup above says otherwise.
+  bool is_interactable() const;
+  /// The colour of the current state (the draw list's tint).
+  Vec4 state_color() const;
+
+  void on_pointer_down(const PointerEvent& e) override;
+  void on_pointer_up(const PointerEvent& e) override;
+  void on_pointer_enter(const PointerEvent& e) override;
+  void on_pointer_exit(const PointerEvent& e) override;
+
+ protected:
+  void on_disabled() override;
+
+ private:
+  int m_press_count = 0;
+  int m_hover_count = 0;
+};
+
+class Button : public Selectable {
+ public:
+  std::string_view type_name() const override { return "Button"; }
+
+  void on_click_add(std::function<void()> fn);
+  /// Binds a click to a named operation of a component (resolved at click time), with an optional
+  /// text argument (the dispatchers' button names: GP_Buttons_Fun "Home").
+  void on_click_call(Component& target, std::string op, std::optional<std::string> text_arg = {});
+  /// The same, on the first component of `target` that has the operation at click time.
+  void on_click_call(GameObject& target, std::string op, std::optional<std::string> text_arg = {});
+  void clear_listeners() { m_listeners.clear(); }
+  size_t listener_count() const { return m_listeners.size(); }
+
+  /// What a pointer click does: runs the listeners in the order added, if interactable.
+  void click();
+
+  void on_pointer_click(const PointerEvent& e) override;
+  void dump(nlohmann::json& entry) const override;
+
+ private:
+  struct Listener {
+    std::function<void()> fn;
+    ObjectHandle object;
+    Component* component = nullptr;  // checked against `object` before use
+    std::string op;
+    OpArg arg;
+  };
+  std::vector<Listener> m_listeners;
+};
+
+class Slider : public Selectable {
+ public:
+  enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+  std::string_view type_name() const override { return "Slider"; }
+
+  float min_value = 0.0f;
+  float max_value = 1.0f;
+  bool whole_numbers = false;
+  Direction direction = Direction::LeftToRight;
+  /// Optional children that show the value: the fill is stretched to it, the handle placed at it.
+  ObjectHandle fill_rect;
+  ObjectHandle handle_rect;
+
+  float value() const { return m_value; }
+  /// Clamped (and rounded with whole_numbers); listeners hear of it when it changed.
+  void set_value(float v);
+  void set_value_without_notify(float v);
+  /// The value as a fraction of the range.
+  float normalized_value() const;
+  void on_value_changed_add(std::function<void(float)> fn) { m_listeners.push_back(std::move(fn)); }
+
+  void on_pointer_down(const PointerEvent& e) override;
+  void on_drag(const PointerEvent& e) override;
+  void dump(nlohmann::json& entry) const override;
+
+ private:
+  bool apply(float v);
+  void set_from_pointer(Vec2 p);
+  void update_visuals();
+  float m_value = 0.0f;
+  std::vector<std::function<void(float)>> m_listeners;
+};
+
+/// A text the player types. Pressing it takes the keyboard (Input::typed_text, Backspace); Return or a
+/// press elsewhere ends the edit.
+class InputField : public Selectable {
+ public:
+  std::string_view type_name() const override { return "InputField"; }
+
+  /// In characters (UTF-8 code points); 0 is no limit.
+  int character_limit = 0;
+  /// Optional child texts: the one showing the text, and the hint shown while it is empty.
+  ObjectHandle text_component;
+  ObjectHandle placeholder;
+
+  const std::string& text() const { return m_text; }
+  /// Replaces the text (cut to the limit); value-changed listeners hear of a change.
+  void set_text(std::string t);
+  void on_value_changed_add(std::function<void(const std::string&)> fn) { m_changed.push_back(std::move(fn)); }
+  void on_end_edit_add(std::function<void(const std::string&)> fn) { m_end_edit.push_back(std::move(fn)); }
+
+  bool is_focused() const;
+  /// Takes the keyboard (what a press does).
+  void focus();
+  /// Gives the keyboard back and tells the end-edit listeners.
+  void end_edit();
+  /// The keyboard's input of this frame (UiSystem calls it while focused).
+  void take_keyboard(const Input& in);
+
+  void on_pointer_down(const PointerEvent& e) override;
+  void dump(nlohmann::json& entry) const override;
+
+ protected:
+  void on_created() override;
+  void on_disabled() override;
+
+ private:
+  friend class UiSystem;
+  void changed();
+  void update_visuals();
+  void notify_end_edit();
+  std::string m_text;
+  std::vector<std::function<void(const std::string&)>> m_changed;
+  std::vector<std::function<void(const std::string&)>> m_end_edit;
+};
+
+// -------------------------------------------------------------------------------------- Draw list
+
+/// One graphic as it is drawn this frame.
+struct UiDrawEntry {
+  const Graphic* graphic = nullptr;
+  Rect2 rect;
+  float scale = 1.0f;      ///< window pixels per canvas unit here (font sizes are in canvas units)
+  float alpha = 1.0f;      ///< product of the CanvasGroups above
+  Vec4 tint{1.0f};         ///< the state colour of a Selectable on the same object
+  bool raycast = false;    ///< takes pointer presses (a raycast target not under a non-blocking group)
+};
+
+namespace detail {
+/// The rectangle of an object under a canvas; false when there is no canvas above it.
+bool ui_rect_of(const GameObject& o, Rect2& out);
+}  // namespace detail
+
+/// Every enabled graphic of every shown root canvas, in draw order (later on top). Reuses `out`'s storage.
+void collect_ui(std::vector<UiDrawEntry>& out);
+
+// ------------------------------------------------------------------------------------------ UiSystem
+
+class UiSystem : public System {
+ public:
+  /// Registers with the running engine; one at a time.
+  UiSystem();
+  ~UiSystem() override;
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+  /// The live UI system, or null.
+  static UiSystem* instance();
+
+  void input_phase() override;
+  void on_object_destroyed(GameObject& o) override;
+  void on_component_removed(Component& c) override;
+
+  /// A press and release at the centre of target's rect, through the hit test (the scenario's click):
+  /// whatever a player would hit there gets it. False when target is hidden or not under a canvas.
+  bool click(GameObject& target);
+  /// The topmost graphic taking presses at a point, or null.
+  const Graphic* raycast(Vec2 screen_px);
+  /// The object a press at that point reaches (after bubbling), or null.
+  GameObject* target_at(Vec2 screen_px);
+  /// Whether a pointer (-1 the mouse) is over something that takes presses.
+  bool pointer_over_ui(int pointer_id = -1) const;
+  /// The object the mouse hovers, or null.
+  GameObject* hovered() const;
+
+  InputField* focused() const { return m_focus; }
+  /// Gives the keyboard to a field (null: to none), ending the edit of the one that had it.
+  void set_focus(InputField* f);
+
+ private:
+  struct Pointer {
+    int id = -1;
+    bool down = false;
+    bool over_ui = false;
+    Vec2 position{0.0f};
+    Vec2 press_position{0.0f};
+    ObjectHandle pressed;  // receives drag and release
+    ObjectHandle entered;  // received enter, will receive exit
+  };
+  enum class Kind { Down, Up, Click, Enter, Exit, Drag };
+
+  Pointer* pointer_state(int id, bool create);
+  void press(Pointer& p, Vec2 at);
+  void release(Pointer& p, Vec2 at, bool clickable);
+  void drag(Pointer& p, Vec2 at);
+  void hover(Pointer& p, Vec2 at);
+  void send(ObjectHandle target, Kind kind, const PointerEvent& e);
+  GameObject* resolve(const Graphic* hit) const;
+  void refresh_list();
+  PointerEvent event_for(const Pointer& p, Vec2 at) const;
+
+  std::vector<UiDrawEntry> m_list;
+  std::vector<Pointer> m_pointers;
+  InputField* m_focus = nullptr;
+  bool m_mouse_seen = false;
+  bool m_list_dirty = true;
+};
+
+// --------------------------------------------------------------------------- building widgets in code
+
+namespace ui {
+
+/// A root canvas (Canvas + CanvasGroup) as a root object of a scene.
+GameObject& make_canvas(Scene& scene, std::string name, int sort_order = 0);
+/// A canvas under an existing object.
+GameObject& make_canvas(GameObject& parent, std::string name, int sort_order = 0);
+/// A child with a RectTransform placed at one point of its parent (see RectTransform::place).
+GameObject& make_rect(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size);
+/// A child that fills its parent.
+GameObject& make_panel(GameObject& parent, std::string name, Vec4 color = Vec4(0.0f, 0.0f, 0.0f, 0.6f));
+Image& make_image(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                  Vec4 color = Vec4(1.0f), std::string sprite = {});
+Text& make_text(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
+                float font_size = 28.0f);
+/// A button: an image, and a label child "Text" when the label is not empty.
+Button& make_button(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                    std::string label = {}, Vec4 color = Vec4(1.0f));
+/// A slider with children "Background", "Fill Area/Fill" and "Handle Slide Area/Handle".
+Slider& make_slider(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                    float min_value = 0.0f, float max_value = 1.0f, float value = 0.0f);
+/// A text input with children "Text" and "Placeholder".
+InputField& make_input_field(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
+                             std::string placeholder = {});
+
+}  // namespace ui
+
+}  // namespace ks
