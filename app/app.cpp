@@ -11,6 +11,7 @@
 #include "engine/data_dir.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/ui.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/random.h"
@@ -24,6 +25,8 @@ int run_app(int argc, char** argv) {
 
   Engine engine;
   PhysicsWorld physics;  // before any scene, so bodies join it as they wake
+  UiSystem ui;
+  set_click_handler([](GameObject& target) { return UiSystem::instance() && UiSystem::instance()->click(target); });
   register_scenes(engine);
   if (opt.list_scenes) {
     for (int i = 0; i < engine.scene_count(); ++i) std::printf("%d %s\n", i, engine.scene_name(i).c_str());

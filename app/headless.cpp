@@ -6,6 +6,8 @@
 #include "engine/audio_listener.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "platform/ad_gateway.h"
+#include "platform/analytics_log.h"
 
 namespace ks {
 namespace {
@@ -18,10 +20,19 @@ void start_game(Engine& e, const RunSetup& setup) {
   else
     audio::set_backend(std::make_unique<SdlAudioBackend>(audio::mixer()));
   e.add_system(&g_audio_system);
+  AnalyticsLog::set_data_dir(setup.data_dir);
+  if (!setup.options.no_ads) {
+    AdConfig ads;
+    parse_ad_mode(setup.options.ads, ads);  // checked when the options were read
+    ads.seed = setup.options.seed;
+    ads.debug = setup.options.ads_debug;
+    AdGateway::create(ads);
+  }
   e.load_scene_now(setup.start_scene);
 }
 
 void stop_game(Engine& e) {
+  AdGateway::destroy();
   e.remove_system(&g_audio_system);
 }
 
