@@ -271,6 +271,8 @@ class PhysicsWorld : public System {
 
   /// The world components join (the most recently created one still alive), or nullptr.
   static PhysicsWorld* current();
+  /// Whether w is a world that still exists (for owners of Bullet objects that outlive a world).
+  static bool is_live(const PhysicsWorld* w);
 
   void fixed_step(float dt) override;
   void on_component_removed(Component& c) override;
