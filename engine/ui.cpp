@@ -63,10 +63,16 @@ Frame place_in(const Frame& parent, const GameObject& o, const RectTransform* rt
   return f;
 }
 
+/// A disabled RectTransform places nothing, as in the draw list.
+const RectTransform* rect_transform(const GameObject& o) {
+  const auto* rt = o.get_component<RectTransform>();
+  return rt && rt->enabled() ? rt : nullptr;
+}
+
 bool frame_of(const GameObject& o, Frame& out) {
   Frame parent;
   if (const GameObject* p = o.parent(); p && frame_of(*p, parent)) {
-    out = place_in(parent, o, o.get_component<RectTransform>());
+    out = place_in(parent, o, rect_transform(o));
     return true;
   }
   if (const Canvas* c = o.get_component<Canvas>()) {
@@ -194,8 +200,8 @@ bool Selectable::is_interactable() const {
   return true;
 }
 
-Vec4 Selectable::state_color() const {
-  if (!is_interactable()) return disabled_color;
+Vec4 Selectable::state_color(bool usable) const {
+  if (!usable) return disabled_color;
   if (pressed()) return pressed_color;
   if (hovered()) return highlighted_color;
   return normal_color;
@@ -461,22 +467,48 @@ void InputField::notify_end_edit() {
 
 namespace {
 
-void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool raycast, bool is_root,
+// One pass over each object's components, one cast each: this runs every frame over every widget.
+void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool raycast, bool usable, bool is_root,
                      std::vector<UiDrawEntry>& out) {
   if (!o.active_in_hierarchy()) return;
-  const Frame f = is_root ? parent : place_in(parent, o, o.get_component<RectTransform>());
-  if (auto* g = o.get_component<CanvasGroup>(); g && g->is_active_and_enabled()) {
-    alpha *= g->alpha;
-    raycast = raycast && g->blocks_raycasts;
-  }
-  Vec4 tint(1.0f);
-  if (auto* s = o.get_component<Selectable>(); s && s->is_active_and_enabled()) tint = s->state_color();
+  const RectTransform* rt = nullptr;
+  const CanvasGroup* group = nullptr;
+  const Selectable* sel = nullptr;
+  constexpr int kMaxGraphics = 4;
+  const Graphic* graphics[kMaxGraphics];
+  int n_graphics = 0;
   for (const auto& c : o.components()) {
-    const auto* gr = dynamic_cast<const Graphic*>(c.get());
-    if (!gr || !gr->is_active_and_enabled()) continue;
-    out.push_back({gr, f.rect, f.scale.y, alpha, tint, raycast && gr->raycast_target});
+    // On a shown object, enabled() is false for disabled and for destroyed components alike.
+    if (!c->enabled()) continue;
+    const auto* u = dynamic_cast<const UiComponent*>(c.get());
+    if (!u) continue;
+    switch (u->ui_kind()) {
+      case UiComponent::Kind::Rect:
+        if (!rt) rt = static_cast<const RectTransform*>(u);
+        break;
+      case UiComponent::Kind::Group:
+        if (!group) group = static_cast<const CanvasGroup*>(u);
+        break;
+      case UiComponent::Kind::Selectable:
+        if (!sel) sel = static_cast<const Selectable*>(u);
+        break;
+      case UiComponent::Kind::Graphic:
+        if (n_graphics < kMaxGraphics) graphics[n_graphics++] = static_cast<const Graphic*>(u);
+        break;
+      case UiComponent::Kind::Canvas:
+        break;
+    }
   }
-  for (const auto& ch : o.children()) collect_subtree(*ch, f, alpha, raycast, false, out);
+  const Frame f = is_root ? parent : place_in(parent, o, rt);
+  if (group) {
+    alpha *= group->alpha;
+    raycast = raycast && group->blocks_raycasts;
+    usable = usable && group->interactable;
+  }
+  const Vec4 tint = sel ? sel->state_color(usable && sel->interactable) : Vec4(1.0f);
+  for (int i = 0; i < n_graphics; ++i)
+    out.push_back({graphics[i], f.rect, f.scale.y, alpha, tint, raycast && graphics[i]->raycast_target});
+  for (const auto& ch : o.children()) collect_subtree(*ch, f, alpha, raycast, usable, false, out);
 }
 
 }  // namespace
@@ -491,7 +523,7 @@ void collect_ui(std::vector<UiDrawEntry>& out) {
     if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
     return hierarchy_before(&a->object(), &b->object());
   });
-  for (const Canvas* c : roots) collect_subtree(c->object(), root_frame(*c), 1.0f, true, true, out);
+  for (const Canvas* c : roots) collect_subtree(c->object(), root_frame(*c), 1.0f, true, true, true, out);
 }
 
 // ---------------------------------------------------------------------------------------------

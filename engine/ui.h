@@ -29,6 +29,7 @@
 // components. Press, drag and release go to the object pressed; a click follows a release over the
 // same object. The mouse hovers (enter/exit); a touch enters on its press and exits on its release.
 // While any touch is down, the mouse is ignored (windows report a touch as a mouse click too).
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -71,10 +72,24 @@ class PointerHandler {
   virtual ~PointerHandler() = default;
 };
 
+/// The base of the widgets below: the draw list sorts an object's components with one cast each.
+class UiComponent : public Component {
+ public:
+  enum class Kind : uint8_t { Rect, Canvas, Group, Graphic, Selectable };
+  Kind ui_kind() const { return m_ui_kind; }
+
+ protected:
+  explicit UiComponent(Kind k) : m_ui_kind(k) {}
+
+ private:
+  Kind m_ui_kind;
+};
+
 // ------------------------------------------------------------------------------------ RectTransform
 
-class RectTransform : public Component {
+class RectTransform : public UiComponent {
  public:
+  RectTransform() : UiComponent(Kind::Rect) {}
   std::string_view type_name() const override { return "RectTransform"; }
 
   Vec2 anchor_min{0.5f};
@@ -94,8 +109,9 @@ class RectTransform : public Component {
 
 // ---------------------------------------------------------------------------- Canvas, CanvasGroup
 
-class Canvas : public Component {
+class Canvas : public UiComponent {
  public:
+  Canvas() : UiComponent(Kind::Canvas) {}
   ~Canvas() override;
   std::string_view type_name() const override { return "Canvas"; }
 
@@ -120,8 +136,9 @@ class Canvas : public Component {
 /// Settings for a whole subtree. blocks_raycasts = false is the touch-blocking switch: nothing under it
 /// takes pointer input (presses go to whatever is behind). interactable = false makes every Selectable
 /// under it refuse input while still blocking what is behind. alpha multiplies the subtree's colours.
-class CanvasGroup : public Component {
+class CanvasGroup : public UiComponent {
  public:
+  CanvasGroup() : UiComponent(Kind::Group) {}
   std::string_view type_name() const override { return "CanvasGroup"; }
   bool blocks_raycasts = true;
   bool interactable = true;
@@ -131,8 +148,9 @@ class CanvasGroup : public Component {
 // ------------------------------------------------------------------------------------------ Graphics
 
 /// Something drawn in a rectangle. A raycast target takes (and blocks) pointer presses.
-class Graphic : public Component {
+class Graphic : public UiComponent {
  public:
+  Graphic() : UiComponent(Kind::Graphic) {}
   Vec4 color{1.0f};
   bool raycast_target = true;
 
@@ -185,8 +203,9 @@ class Text : public Graphic {
 // --------------------------------------------------------------------------------------- Selectables
 
 /// Something the player presses. Colours tint the graphics on its own object by state.
-class Selectable : public Component {
+class Selectable : public UiComponent {
  public:
+  Selectable() : UiComponent(Kind::Selectable) {}
   bool interactable = true;
   Vec4 normal_color{1.0f};
   Vec4 highlighted_color{0.96f, 0.96f, 0.96f, 1.0f};
@@ -199,7 +218,9 @@ class Selectable : public Component {
   /// interactable, enabled, shown, and no CanvasGroup above says otherwise.
   bool is_interactable() const;
   /// The colour of the current state (the draw list's tint).
-  Vec4 state_color() const;
+  Vec4 state_color() const { return state_color(is_interactable()); }
+  /// The same, told whether it can be used (the draw list knows the groups above already).
+  Vec4 state_color(bool usable) const;
 
   void on_pointer_down(const PointerEvent& e) override;
   void on_pointer_up(const PointerEvent& e) override;
