@@ -1,0 +1,1 @@
+#include "game/stations/RCC_CONVAS_MANGE.h"
