@@ -29,6 +29,8 @@
 // components. Press, drag and release go to the object pressed; a click follows a release over the
 // same object. The mouse hovers (enter/exit); a touch enters on its press and exits on its release.
 // While any touch is down, the mouse is ignored (windows report a touch as a mouse click too).
+// Where the mouse is over no UI, it also hovers the scene: on_pointer_enter/exit reach the components
+// of the object whose collider (triggers included) the main camera sees under it.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -410,6 +412,7 @@ class UiSystem : public System {
   void release(Pointer& p, Vec2 at, bool clickable);
   void drag(Pointer& p, Vec2 at);
   void hover(Pointer& p, Vec2 at);
+  void hover_world(Vec2 at, bool over_ui);
   void send(ObjectHandle target, Kind kind, const PointerEvent& e);
   GameObject* resolve(const Graphic* hit) const;
   void refresh_list();
@@ -420,6 +423,7 @@ class UiSystem : public System {
   InputField* m_focus = nullptr;
   bool m_mouse_seen = false;
   bool m_list_dirty = true;
+  ObjectHandle m_world_hover;
 };
 
 // --------------------------------------------------------------------------- building widgets in code

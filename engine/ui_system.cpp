@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <climits>
 
+#include <cmath>
+
 #include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/render_components.h"
 #include "engine/ui.h"
 
 namespace ks {
@@ -167,6 +171,31 @@ void UiSystem::hover(Pointer& p, Vec2 at) {
   if (now.is_valid()) send(now, Kind::Enter, e);
 }
 
+void UiSystem::hover_world(Vec2 at, bool over_ui) {
+  ObjectHandle now;
+  if (!over_ui)
+    if (const Camera* cam = Camera::main()) {
+      // The ray through the pixel: the camera looks along +Z, +X right, +Y up.
+      const Vec2 screen = engine().input().screen_size();
+      if (screen.x > 0 && screen.y > 0) {
+        const float tan_half = std::tan(glm::radians(cam->field_of_view) * 0.5f);
+        const float nx = at.x / screen.x * 2.0f - 1.0f, ny = 1.0f - at.y / screen.y * 2.0f;
+        const Vec3 local(nx * tan_half * screen.x / screen.y, ny * tan_half, 1.0f);
+        const GameObject& co = cam->object();
+        const Vec3 dir = glm::normalize(co.rotation() * local);
+        if (auto hit = physics::raycast(co.position(), dir, cam->far_clip, kDefaultRaycastLayers, true); hit && hit->object)
+          now = hit->object->handle();
+      }
+    }
+  if (now == m_world_hover) return;
+  const ObjectHandle old = m_world_hover;
+  m_world_hover = now;
+  PointerEvent e;
+  e.position = at;
+  if (old.is_valid()) send(old, Kind::Exit, e);
+  if (now.is_valid()) send(now, Kind::Enter, e);
+}
+
 UiSystem::Pointer* UiSystem::pointer_state(int id, bool create) {
   for (Pointer& p : m_pointers)
     if (p.id == id) return &p;
@@ -233,6 +262,7 @@ void UiSystem::input_phase() {
       Pointer& m = *pointer_state(-1, true);
       if (m.down) drag(m, at);
       hover(m, at);
+      hover_world(at, m.over_ui);
       if (pressed && released) {
         // Both edges in one frame: the button's state now tells their order.
         if (m.down) {

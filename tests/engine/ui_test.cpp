@@ -9,6 +9,8 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/render_components.h"
 #include "engine/ui.h"
 
 namespace ks {
@@ -198,6 +200,24 @@ TEST_F(UiTest, HoverEntersAndExitsInOrder) {
   mouse(centre(b.object()));
   EXPECT_EQ(trace, (std::vector<std::string>{"A:enter", "A:exit", "B:enter", "B:exit", "B:enter"}));
   EXPECT_EQ(ui.hovered(), nullptr);
+}
+
+TEST_F(UiTest, TheMouseHoversSceneObjectsWhereNoUiCoversThem) {
+  PhysicsWorld world;
+  GameObject& cam = scene->create("Camera");
+  cam.add_component<Camera>();
+  GameObject& crate = scene->create("Crate");
+  crate.set_position(Vec3(0, 0, 10));
+  crate.add_component<BoxCollider>(Vec3(2, 2, 2));
+  crate.add_component<PointerRecorder>();
+  Image& cover = ui::make_image(*canvas, "Cover", Vec2(0.5f), Vec2(0), Vec2(100, 100));
+  cover.set_enabled(false);
+  mouse(Vec2(640, 360));  // straight ahead: the crate
+  mouse(Vec2(10, 10));    // the corner: sky
+  mouse(Vec2(640, 360));
+  cover.set_enabled(true);  // a picture in front of it now takes the pointer
+  mouse(Vec2(640, 360));
+  EXPECT_EQ(trace, (std::vector<std::string>{"Crate:enter", "Crate:exit", "Crate:enter", "Crate:exit"}));
 }
 
 TEST_F(UiTest, EventsBubbleToTheFirstHandlerAbove) {
