@@ -11,9 +11,8 @@
 //     dynamic bodies write their pose back to their object; then trigger enter/stay/exit and collision
 //     enter callbacks run, one record per pair of colliders.
 //   - Events need a rigid body on at least one side (kinematic counts for triggers; a collision needs a
-//     dynamic body). They go to every component of both colliders' objects, and of the rigid body's
-//     object when the collider sits on a child of it. As in the engine the game was made for, a
-//     component's own enabled flag does not hold its events back.
+//     dynamic body). They go to the enabled components of both colliders' objects, and of the rigid
+//     body's object when the collider sits on a child of it.
 //   - A collider that is disabled, hidden or destroyed while touching leaves its pairs silently: no exit
 //     fires. Enabling it again while overlapping gives a fresh enter.
 //   - Adding, enabling, disabling and removing colliders and bodies from inside a callback is safe; the
@@ -238,7 +237,7 @@ class MeshCollider : public Collider {
 
 /// What on_collision_enter receives: everything about the other side, and where they met.
 struct Collision {
-  GameObject* other = nullptr;      ///< the other collider's object
+  GameObject* other = nullptr;      ///< the other side's rigid body object, else its collider's object
   Collider* collider = nullptr;     ///< the other collider
   Rigidbody* rigidbody = nullptr;   ///< the other side's rigid body, if any
   Vec3 point{0.0f};                 ///< a contact point, world space

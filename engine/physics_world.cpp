@@ -940,9 +940,10 @@ void deliver_collision(const PairRecord& r, bool side_a) {
   Collider& self = side_a ? *r.a : *r.b;
   Collider& other = side_a ? *r.b : *r.a;
   Collision col;
-  col.other = &other.object();
   col.collider = &other;
   col.rigidbody = WorldNative::body_of(other);
+  // A hit on any part of a car is a hit on the car.
+  col.other = col.rigidbody ? &col.rigidbody->object() : &other.object();
   col.point = r.point;
   col.normal = side_a ? r.normal : -r.normal;
   col.impulse = r.impulse;

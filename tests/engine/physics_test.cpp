@@ -302,8 +302,9 @@ TEST_F(PhysicsTest, EventsNeedABodyOnOneSideKinematicIncluded) {
 // ---------------------------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndReportTheirOwnPairs) {
-  ground();
-  GameObject& cart = make("Cart", Vec3(0, 2, 0));
+  std::vector<std::string> ground_log;
+  ground().add_component<Recorder>(&ground_log);
+  GameObject& cart = make("Cart", Vec3(0, 2, 0), "cart");
   auto& rb = cart.add_component<Rigidbody>();
   (void)rb;
   std::vector<std::string> cart_log, left_log;
@@ -321,6 +322,7 @@ TEST_F(PhysicsTest, ChildCollidersFormOneBodyAndReportTheirOwnPairs) {
   // Two child colliders touch the ground: two pairs, each entering once; the body's object hears both.
   EXPECT_EQ(count(cart_log, "hit:ground"), 2);
   EXPECT_EQ(count(left_log, "hit:ground"), 1);
+  EXPECT_EQ(count(ground_log, "hit:cart"), 2) << "a hit on a child collider is a hit on the body's object";
 }
 
 TEST_F(PhysicsTest, RaycastSeesSolidsTriggersOnRequestAndHonoursLayers) {
