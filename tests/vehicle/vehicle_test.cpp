@@ -417,6 +417,56 @@ TEST_F(VehicleTest, QAndEToggleTheIndicatorsOfThePlayerCar) {
   EXPECT_EQ(car.indicator, Indicator::Off);
 }
 
+// A scripted drive through trigger volumes and loose crates ends at the same place to the bit, run
+// after run: contact order and everything else the step does is repeatable.
+TEST(VehicleDeterminism, ScriptedDriveRepeatsToTheBit) {
+  log_set_stderr(false);
+  auto drive = [] {
+    Engine eng;
+    PhysicsWorld world;
+    GameObject& road = eng.create_object("Road");
+    road.set_position(Vec3(0, -0.5f, 0));
+    road.add_component<BoxCollider>(Vec3(400, 1, 1000));
+    int hits = 0;
+    struct Counter : Component {
+      int* n;
+      explicit Counter(int* c) : n(c) {}
+      void on_trigger_enter(Collider&) override { ++*n; }
+      void on_collision_enter(const Collision&) override { ++*n; }
+    };
+    for (int i = 0; i < 10; ++i) {
+      GameObject& z = eng.create_object("Zone");
+      z.set_position(Vec3(0, 1, 8.0f + 6.0f * float(i)));
+      z.add_component<BoxCollider>(Vec3(10, 2, 1), Vec3(0), true);
+      GameObject& crate = eng.create_object("Crate");
+      crate.set_position(Vec3(-1.0f + 0.3f * float(i), 0.5f, 12.0f + 6.0f * float(i)));
+      crate.add_component<BoxCollider>(Vec3(1));
+      crate.add_component<Rigidbody>().set_mass(15.0f);
+    }
+    GameObject& c = eng.create_object("Car");
+    c.set_position(Vec3(0, 0.6f, 0));
+    auto& car = c.add_component<VehicleController>(car_preset(CarPreset::Hatchback));
+    c.add_component<Counter>(&hits);
+    for (int i = 0; i < 400; ++i) {
+      DriveInput d;
+      d.throttle = i < 300 ? 1.0f : 0.0f;
+      d.brake = i >= 300 ? 0.5f : 0.0f;
+      d.steer = std::sin(float(i) * 0.05f) * 0.1f;
+      car.set_input(d);
+      eng.frame(GameTime::kFixedDelta);
+    }
+    return std::make_pair(c.position(), hits);
+  };
+  const auto a = drive();
+  const auto b = drive();
+  EXPECT_GT(a.second, 10) << "the drive met volumes and crates";
+  EXPECT_EQ(a.second, b.second);
+  EXPECT_EQ(a.first.x, b.first.x);
+  EXPECT_EQ(a.first.y, b.first.y);
+  EXPECT_EQ(a.first.z, b.first.z);
+  log_reset();
+}
+
 // ---------------------------------------------------------------------------------------------
 // FollowCamera
 // ---------------------------------------------------------------------------------------------
