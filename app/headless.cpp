@@ -4,6 +4,7 @@
 
 #include "engine/audio_backend.h"
 #include "engine/audio_listener.h"
+#include "engine/device.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "platform/ad_gateway.h"
@@ -15,9 +16,14 @@ AudioSystem g_audio_system;
 }
 
 void start_game(Engine& e, const RunSetup& setup) {
-  if (setup.options.headless)
+  if (setup.options.headless) {
     audio::set_backend(std::make_unique<NullAudioBackend>(audio::mixer()));
-  else
+    // A headless run never starts programs on the machine: an address the game opens is only logged.
+    device::set_url_opener([](const std::string& url) {
+      log_info("open url (headless, not opened): {}", url);
+      return true;
+    });
+  } else
     audio::set_backend(std::make_unique<SdlAudioBackend>(audio::mixer()));
   e.add_system(&g_audio_system);
   AnalyticsLog::set_data_dir(setup.data_dir);
