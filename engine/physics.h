@@ -21,7 +21,8 @@
 //     stays its own volume that follows its object. A compound child's offset from its body is taken
 //     when the body is built (adding or enabling a collider rebuilds it), not every step.
 //   - Layers: 32, an object's layer() decides; the collision matrix starts all-on. A compound body uses
-//     the layer of the rigid body's object.
+//     the layer of the rigid body's object. Layers are read when two things first come near each
+//     other: a layer changed while touching takes effect from their next meeting.
 #include <cstdint>
 #include <memory>
 #include <optional>

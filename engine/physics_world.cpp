@@ -652,7 +652,7 @@ void WorldNative::rebuild_body(Rigidbody& rb) {
     b.body->setUserIndex(kSingleCollider);
   }
   b.body->setUserPointer(first);
-  if (!was_in) {
+  if (!was_in || o.placement_version() != b.seen_version) {  // new, or moved by the game meanwhile
     b.body->setWorldTransform(make_transform(bp, br));
     b.body->setInterpolationWorldTransform(b.body->getWorldTransform());
   }

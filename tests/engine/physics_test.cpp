@@ -137,6 +137,22 @@ TEST_F(PhysicsTest, KinematicAndFrozenBodiesHoldStill) {
   }
 }
 
+TEST_F(PhysicsTest, MovingABodyWhileAddingAColliderTeleportsIt) {
+  GameObject& o = make("Crate", Vec3(0, 5, 0));
+  o.add_component<BoxCollider>(Vec3(1));
+  auto& rb = o.add_component<Rigidbody>();
+  rb.set_use_gravity(false);
+  step(2);
+  o.set_position(Vec3(20, 5, 0));
+  o.add_component<SphereCollider>(0.5f, Vec3(0, 1, 0));  // the body is rebuilt in the same step
+  step(1);
+  EXPECT_NEAR(o.position().x, 20.0f, 1e-4f);
+  auto hit = physics::raycast(Vec3(20, 20, 0), Vec3(0, -1, 0), 50.0f);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, &o);
+  EXPECT_NEAR(hit->point.y, 6.5f, 1e-3f) << "the new child shape sits on the body where it was put";
+}
+
 TEST_F(PhysicsTest, FrozenAxesKeepTheOthersFree) {
   GameObject& o = make("Slider", Vec3(0, 5, 0));
   o.add_component<SphereCollider>(0.5f);
