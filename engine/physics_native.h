@@ -7,6 +7,7 @@
 class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btCollisionObject;
+class btActionInterface;
 
 namespace ks {
 class PhysicsWorld;
@@ -20,6 +21,11 @@ btDiscreteDynamicsWorld& world(PhysicsWorld& w);
 /// The body behind a rigid body, after taking the world's pending changes; nullptr when it is not in
 /// a world (disabled, hidden, or no world exists). Do not call from inside a contact callback.
 btRigidBody* body(Rigidbody& rb);
+/// Ties an action (a raycast vehicle) to a body: it is in the Bullet world exactly while the body is,
+/// and it is dropped when the body goes away. The caller keeps owning it.
+void attach_action(Rigidbody& rb, btActionInterface* action);
+/// Unties an action from whichever body of the world holds it (safe when that body is gone).
+void detach_action(PhysicsWorld& w, btActionInterface* action);
 /// The world a rigid body belongs to, or nullptr.
 PhysicsWorld* world_of(Rigidbody& rb);
 /// The collider a Bullet object stands for; child_index picks the child of a compound body (pass -1

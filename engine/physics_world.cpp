@@ -74,6 +74,7 @@ struct BodyNative {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btSphereShape> placeholder;
   std::vector<Collider*> children;
+  std::vector<btActionInterface*> actions;  // in the Bullet world with the body
   uint32_t seen_version = UINT32_MAX;
   bool in_world = false;
   bool rebuild = true;  // compound or body kind changed: remove, rebuild, add again
@@ -469,6 +470,7 @@ void WorldNative::forget(Collider& c) {
 void WorldNative::remove_body(Rigidbody& rb) {
   BodyNative& b = *rb.m_native;
   if (b.in_world) {
+    for (btActionInterface* a : b.actions) world.removeAction(a);
     world.removeRigidBody(b.body.get());
     b.in_world = false;
     std::erase(live_bodies, &rb);
@@ -494,6 +496,7 @@ void WorldNative::forget(Rigidbody& rb) {
     detach(*c);
     mark(*c);
   }
+  b.actions.clear();
   std::erase(bodies, &rb);
   std::replace(dirty_bodies.begin(), dirty_bodies.end(), &rb, static_cast<Rigidbody*>(nullptr));
   rb.m_native.reset();
@@ -658,6 +661,7 @@ void WorldNative::rebuild_body(Rigidbody& rb) {
   }
   apply_body_props(rb);
   world.addRigidBody(b.body.get());
+  for (btActionInterface* a : b.actions) world.addAction(a);
   if (rb.is_kinematic()) b.body->forceActivationState(DISABLE_DEACTIVATION);
   b.in_world = true;
   b.rebuild = false;
@@ -1533,6 +1537,25 @@ btRigidBody* body(Rigidbody& rb) {
 }
 
 PhysicsWorld* world_of(Rigidbody& rb) { return WorldNative::world_of(rb); }
+
+void attach_action(Rigidbody& rb, btActionInterface* action) {
+  PhysicsWorld* w = WorldNative::world_of(rb);
+  BodyNative* b = WorldNative::nat(rb);
+  if (!w || !b) return;
+  detach_action(*w, action);
+  b->actions.push_back(action);
+  if (b->in_world) w->native().world.addAction(action);
+}
+
+void detach_action(PhysicsWorld& w, btActionInterface* action) {
+  WorldNative& n = w.native();
+  for (Rigidbody* rb : n.bodies) {
+    BodyNative* b = WorldNative::nat(*rb);
+    if (!b || std::find(b->actions.begin(), b->actions.end(), action) == b->actions.end()) continue;
+    std::erase(b->actions, action);
+    if (b->in_world) n.world.removeAction(action);
+  }
+}
 
 Collider* collider_of(const btCollisionObject& o, int child_index) { return collider_from(o, child_index); }
 

@@ -61,18 +61,20 @@ struct SolidGroundRaycaster : btVehicleRaycaster {
   }
 };
 
+// The vehicle action rides on the body: the world adds and removes it with the body and drops it
+// when the body goes away, so it never outlives its chassis in the simulation.
 struct VehicleNative {
   PhysicsWorld* world = nullptr;
-  btRigidBody* chassis = nullptr;
+  btRigidBody* chassis = nullptr;  // only touched right after ensure_vehicle() confirmed it
   SolidGroundRaycaster raycaster;
   std::unique_ptr<btRaycastVehicle> vehicle;
-  bool in_world = false;
+  bool ready = false;  // built, and its body was in the world at the last step
 
-  void remove() {
-    if (vehicle && in_world && PhysicsWorld::is_live(world)) physics_native::world(*world).removeAction(vehicle.get());
-    in_world = false;
+  void detach() {
+    if (vehicle && PhysicsWorld::is_live(world)) physics_native::detach_action(*world, vehicle.get());
+    ready = false;
   }
-  ~VehicleNative() { remove(); }
+  ~VehicleNative() { detach(); }
 };
 
 }  // namespace detail
@@ -86,15 +88,17 @@ VehicleController::~VehicleController() { std::erase(registry(), this); }
 
 void VehicleController::set_setup(const CarSetup& s) {
   m_setup = s;
-  m_native->remove();
+  m_native->detach();
   m_native->vehicle.reset();
   m_native->chassis = nullptr;
-  if (m_body) {
-    m_body->set_mass(s.mass);
-    m_body->set_drag(s.linear_drag);
-    m_body->set_angular_drag(s.angular_drag);
+  if (Rigidbody* rb = body()) {
+    rb->set_mass(s.mass);
+    rb->set_drag(s.linear_drag);
+    rb->set_angular_drag(s.angular_drag);
   }
 }
+
+Rigidbody* VehicleController::body() const { return object().get_component<Rigidbody>(); }
 
 void VehicleController::set_can_control(bool on) {
   m_can_control = on;
@@ -117,18 +121,20 @@ VehicleController* VehicleController::active_player() {
 // Along the road only: between steps the body carries the suspension's upward push for the coming
 // step (Bullet applies it after moving the body), which a standing car must not read as speed.
 float VehicleController::speed_kmh() const {
-  if (!m_body) return 0.0f;
-  const Vec3 v = m_body->velocity();
+  const Rigidbody* rb = body();
+  if (!rb) return 0.0f;
+  const Vec3 v = rb->velocity();
   const Vec3 up = object().up();
   return glm::length(v - up * glm::dot(v, up)) * 3.6f;
 }
 
 float VehicleController::forward_speed_kmh() const {
-  return m_body ? glm::dot(m_body->velocity(), object().forward()) * 3.6f : 0.0f;
+  const Rigidbody* rb = body();
+  return rb ? glm::dot(rb->velocity(), object().forward()) * 3.6f : 0.0f;
 }
 
 int VehicleController::wheels_in_contact() const {
-  if (!m_native->vehicle || !m_native->in_world) return 0;
+  if (!m_native->ready) return 0;
   int n = 0;
   for (int i = 0; i < m_native->vehicle->getNumWheels(); ++i)
     if (m_native->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact) ++n;
@@ -141,14 +147,14 @@ int VehicleController::wheels_in_contact() const {
 
 void VehicleController::ensure_parts() {
   GameObject& o = object();
-  m_body = o.get_component<Rigidbody>();
-  if (!m_body) {
-    m_body = &o.add_component<Rigidbody>();
-    m_body->set_drag(m_setup.linear_drag);
-    m_body->set_angular_drag(m_setup.angular_drag);
+  Rigidbody* rb = o.get_component<Rigidbody>();
+  if (!rb) {
+    rb = &o.add_component<Rigidbody>();
+    rb->set_drag(m_setup.linear_drag);
+    rb->set_angular_drag(m_setup.angular_drag);
   }
   // A scene that made its own body but left the mass alone gets the car's.
-  if (m_body->mass() == 1.0f) m_body->set_mass(m_setup.mass);
+  if (rb->mass() == 1.0f) rb->set_mass(m_setup.mass);
   std::vector<Collider*> colliders;
   o.get_components_in_children(colliders, true);
   const bool solid = std::any_of(colliders.begin(), colliders.end(), [](Collider* c) { return !c->is_trigger(); });
@@ -173,12 +179,10 @@ void VehicleController::on_enabled() {
 
 void VehicleController::on_disabled() {
   std::erase(registry(), this);
-  if (!object().active_in_hierarchy()) {
-    m_native->remove();
-    return;
-  }
-  // Still on its wheels, but nobody drives: it rolls out.
-  if (m_native->vehicle) {
+  // Hidden, the body leaves the world and takes the vehicle with it. Shown but disabled, the car is
+  // still on its wheels, but nobody drives: it rolls out.
+  if (!object().active_in_hierarchy()) m_native->ready = false;
+  if (m_native->vehicle && m_native->ready) {
     const float roll = kRollingResistance * m_setup.mass * 9.81f * 0.25f * GameTime::kFixedDelta;
     for (int i = 0; i < m_native->vehicle->getNumWheels(); ++i) {
       m_native->vehicle->applyEngineForce(0.0f, i);
@@ -187,16 +191,14 @@ void VehicleController::on_disabled() {
   }
 }
 
-void VehicleController::ensure_vehicle() {
+void VehicleController::ensure_vehicle(Rigidbody* rb) {
   detail::VehicleNative& n = *m_native;
-  btRigidBody* chassis = m_body ? physics_native::body(*m_body) : nullptr;
-  PhysicsWorld* world = m_body ? physics_native::world_of(*m_body) : nullptr;
-  if (!chassis || !world) {
-    n.remove();
-    return;
-  }
+  btRigidBody* chassis = rb ? physics_native::body(*rb) : nullptr;
+  PhysicsWorld* world = rb ? physics_native::world_of(*rb) : nullptr;
+  n.ready = false;
+  if (!chassis || !world) return;
   if (chassis != n.chassis || world != n.world || !n.vehicle) {
-    n.remove();
+    n.detach();
     n.vehicle.reset();
     n.world = world;
     n.chassis = chassis;
@@ -220,19 +222,16 @@ void VehicleController::ensure_vehicle() {
       w.m_rollInfluence = s.roll_influence;
     }
     m_steer_angle = 0.0f;
+    physics_native::attach_action(*rb, n.vehicle.get());
   }
-  if (!n.in_world) {
-    physics_native::world(*world).addAction(n.vehicle.get());
-    n.in_world = true;
-  }
+  n.ready = true;
   // A driven car never sleeps: the wheels keep it up and the engine may push at any moment.
   if (chassis->getActivationState() != DISABLE_DEACTIVATION) chassis->forceActivationState(DISABLE_DEACTIVATION);
 }
 
 void VehicleController::on_fixed_update() {
-  m_body = object().get_component<Rigidbody>();
-  ensure_vehicle();
-  if (m_native->vehicle && m_native->in_world) drive(GameTime::kFixedDelta);
+  ensure_vehicle(body());
+  if (m_native->ready) drive(GameTime::kFixedDelta);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,7 +379,7 @@ void VehicleController::update_lamps() {
 
 void VehicleController::on_update() {
   update_lamps();
-  if (!m_native->vehicle || !m_native->in_world) return;
+  if (!m_native->ready) return;
   for (int i = 0; i < 4; ++i) {
     GameObject* w = wheels[size_t(i)].get();
     if (!w) continue;

@@ -77,7 +77,8 @@ class VehicleController : public Component {
   int wheels_in_contact() const;
   /// The brakes are applied (what the brake lamps show).
   bool braking() const { return m_braking; }
-  Rigidbody* body() const { return m_body; }
+  /// The car's rigid body (looked up: the controller keeps no pointer to it).
+  Rigidbody* body() const;
 
   // ---- scene references ----
   /// Lamps flashed at 1.5 Hz while the indicator points their way (or all four blink).
@@ -103,14 +104,13 @@ class VehicleController : public Component {
 
  private:
   void ensure_parts();
-  void ensure_vehicle();
+  void ensure_vehicle(Rigidbody* rb);
   void drive(float dt);
   void update_lamps();
   void set_lamps(const std::vector<ObjectHandle>& lamps, bool on);
 
   CarSetup m_setup;
   DriveInput m_input;
-  Rigidbody* m_body = nullptr;
   std::unique_ptr<detail::VehicleNative> m_native;
   bool m_can_control = true;
   bool m_engine_running = true;

@@ -203,6 +203,40 @@ TEST_F(VehicleTest, ReverseWorks) {
   EXPECT_GT(cars[0]->forward_speed_kmh(), 10.0f);
 }
 
+TEST_F(VehicleTest, CarPartsComingAndGoingWhileDrivingAreSafe) {
+  VehicleController& car = make_car();
+  settle();
+  car.set_input(throttle());
+  run(2.0f);
+
+  // Hidden and shown again: the vehicle leaves the world with the body and comes back with it.
+  car.object().set_active(false);
+  run(0.5f);
+  EXPECT_EQ(car.wheels_in_contact(), 0);
+  car.object().set_active(true);
+  run(0.5f);
+  EXPECT_EQ(car.wheels_in_contact(), 4);
+
+  // Controller disabled: the car stays on its wheels and rolls on without drive.
+  car.set_enabled(false);
+  const float v = car.speed_kmh();
+  run(1.0f);
+  EXPECT_GT(car.speed_kmh(), 5.0f);
+  EXPECT_LT(car.speed_kmh(), v);
+  EXPECT_EQ(VehicleController::active_player(), nullptr);
+  car.set_enabled(true);
+
+  // The body destroyed on its own: the vehicle goes with it, nothing dangles.
+  eng.destroy_component(*car.body());
+  run(0.5f);
+  EXPECT_EQ(car.body(), nullptr);
+  EXPECT_EQ(car.speed_kmh(), 0.0f);
+  EXPECT_EQ(car.wheels_in_contact(), 0);
+  car.object().add_component<Rigidbody>().set_mass(car.setup().mass);
+  run(1.0f);
+  EXPECT_EQ(car.wheels_in_contact(), 4) << "a new body is driven again";
+}
+
 TEST_F(VehicleTest, SteeringRightTurnsTowardsPlusX) {
   VehicleController& car = make_car();
   settle();
