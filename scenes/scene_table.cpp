@@ -1,6 +1,7 @@
 #include "scenes/scene_table.h"
 
 #include "engine/engine.h"
+#include "scenes/fixtures/drive_fixture.h"
 #include "scenes/fixtures/ui_fixture.h"
 #include "scenes/start_scene.h"
 
@@ -12,6 +13,7 @@ void register_scenes(Engine& e) {
 
   // Fixture scenes last: each shows one layer of the engine working on its own.
   e.register_scene("Fixture_UI", build_ui_fixture);
+  e.register_scene("Fixture_Drive", build_drive_fixture);
 }
 
 }  // namespace ks

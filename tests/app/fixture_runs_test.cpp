@@ -62,3 +62,28 @@ TEST(FixtureRuns, WithoutAGatewayTheRewardedButtonSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FixtureRuns, DriveFixtureCarCrossesEveryGateInOrderAndStops) {
+  const auto d = run_fixture("Fixture_Drive", "drive_fixture.txt");
+  ASSERT_TRUE(d.is_object());
+  const auto gates = info_lines(d, "gate ");
+  ASSERT_EQ(gates.size(), 12u) << "an enter and an exit for each of six gates";
+  float last_speed = 0;
+  for (size_t i = 0; i < gates.size(); ++i) {
+    const std::string expect = "gate Gate_" + std::to_string(i / 2 + 1) + (i % 2 ? " exit" : " enter");
+    EXPECT_EQ(gates[i].rfind(expect, 0), 0u) << gates[i];
+    const float kmh = std::stof(gates[i].substr(gates[i].find(" at ") + 4));
+    EXPECT_GT(kmh, last_speed) << "still accelerating through the gates: " << gates[i];
+    last_speed = kmh;
+  }
+  for (auto& o : d["objects"])
+    if (o["path"] == "Fixture_Drive/World/Car") {
+      EXPECT_LT(o["speed_kmh"].get<double>(), 1.0) << "the handbrake stopped it";
+      EXPECT_GT(o["position"][2].get<double>(), 150.0);
+      EXPECT_NEAR(o["position"][0].get<double>(), 0.0, 1.0) << "straight down the road";
+    }
+}
+
+}  // namespace
