@@ -3,13 +3,21 @@
 #include "engine/engine.h"
 #include "scenes/fixtures/drive_fixture.h"
 #include "scenes/fixtures/ui_fixture.h"
-#include "scenes/start_scene.h"
+#include "scenes/game_play/environments.h"
+#include "scenes/placeholder_menu.h"
+#include "scenes/splash_scene.h"
 
 namespace ks {
 
 void register_scenes(Engine& e) {
-  // Build index 0 is what a run opens by default.
-  e.register_scene("Start", build_start_scene);
+  // Build index 0 is what a run opens by default; the splash goes on to build index 1.
+  e.register_scene("Splash", build_splash_scene);
+  e.register_scene("Main_Menu", build_placeholder_menu);
+
+  // The classic level: the base scene, and the environment scenes added beside it.
+  e.register_scene("Game_Play_DayE", build_day_environment);
+  e.register_scene("Game_Play_NightE", build_night_environment);
+  e.register_scene("Game_Play_Parking", build_parking_environment);
 
   // Fixture scenes last: each shows one layer of the engine working on its own.
   e.register_scene("Fixture_UI", build_ui_fixture);

@@ -1,0 +1,40 @@
+#pragma once
+// The rules of the gameplay screen that follow the level's state rather than a button:
+//   - the skip-cutscene button is there only while an opening cutscene plays;
+//   - the countdown's panel shows once a countdown writes into it;
+//   - the package's boost button carries the game's two boost buttons: it takes their place when
+//     neither is shown (parking levels) and passes its interactable switch (off during station
+//     scenes) on to them;
+//   - on the first frame, the driving aids the level builder made (BrakeLightsMange, Gear_manage) get
+//     the screen objects they point at, where the builder left those fields empty.
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace ks {
+
+class Image;
+class Text;
+
+class GamePlayHud : public Component {
+ public:
+  std::string_view type_name() const override { return "GamePlayHud"; }
+
+  ObjectHandle skip_button;
+  /// The countdown's text and the panel behind it.
+  Text* time_text = nullptr;
+  Image* time_panel = nullptr;
+  ObjectHandle race_button;
+  ObjectHandle nos_ad;
+  ObjectHandle nos_use;
+  ObjectHandle blur_img;
+  ObjectHandle accelerator;
+  ObjectHandle gear_forward_mark;
+  ObjectHandle gear_reverse_mark;
+
+  void on_late_update() override;
+
+ protected:
+  void on_start() override;
+};
+
+}  // namespace ks

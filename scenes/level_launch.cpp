@@ -1,0 +1,28 @@
+#include "scenes/level_launch.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/prefs_store.h"
+#include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
+#include "scenes/audio_service.h"
+#include "scenes/level_choice.h"
+
+namespace ks {
+
+void launch_classic_level(Engine& e, int level, int vehicle, std::string_view weather) {
+  std::optional<Weather> asked = parse_weather(weather);
+  if (!asked) {
+    log_warning("--weather '{}': expected day, night or parking; playing in daylight", weather);
+    asked = Weather::Day;
+  }
+  const Weather w = weather_for_level(level, *asked);
+  ensure_level_counters(e.prefs());
+  write_level_choice_flags(e.prefs(), level, w);
+  set_menu_choice(level, vehicle);
+  if (!SoundsManager::instance) create_audio_service(e.persistent_scene());
+  request_gameplay_load(e, false);
+  log_info("--level {}: vehicle {}, {}", level, vehicle,
+           w == Weather::Night ? "night" : (w == Weather::Parking ? "parking" : "day"));
+}
+
+}  // namespace ks

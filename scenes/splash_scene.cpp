@@ -1,0 +1,36 @@
+#include "scenes/splash_scene.h"
+
+#include "engine/render_components.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
+#include "scenes/audio_service.h"
+#include "scenes/splash_card.h"
+
+namespace ks {
+
+void build_splash_scene(Scene& s) {
+  RenderSettings::reset();
+  GameObject& cam = s.create("Splash Camera");
+  auto& c = cam.add_component<Camera>();
+  c.clear = Camera::Clear::SolidColor;
+  c.background = {0.06f, 0.08f, 0.13f, 1};
+
+  // One service for the whole run: the splash is seen once, and a later copy would play beside it.
+  if (!SoundsManager::instance) create_audio_service(s);
+
+  GameObject& canvas = ui::make_canvas(s, "Splash Canvas");
+  canvas.add_component<SplashCard>();
+  ui::make_panel(canvas, "Backdrop", {0.06f, 0.08f, 0.13f, 1});
+  ui::make_image(canvas, "Road Stripe", {0.5f, 0.5f}, {0, -40}, {1280, 90}, {0.16f, 0.17f, 0.2f, 1});
+  for (int i = 0; i < 8; ++i)
+    ui::make_image(canvas, "Lane Mark", {0.5f, 0.5f}, {float(i - 4) * 170.0f + 85.0f, -40}, {90, 10},
+                   {0.95f, 0.82f, 0.25f, 1});
+  Text& title = ui::make_text(canvas, "Title", {0.5f, 0.5f}, {0, 110}, {1000, 160}, "Kerbside", 120);
+  title.bold = true;
+  title.color = {0.98f, 0.78f, 0.22f, 1};
+  Text& sub = ui::make_text(canvas, "Subtitle", {0.5f, 0.5f}, {0, -170}, {1000, 60}, "driving school & parking", 36);
+  sub.color = {0.85f, 0.88f, 0.95f, 1};
+}
+
+}  // namespace ks
