@@ -49,8 +49,11 @@ TEST(FixtureRuns, UiFixtureClicksPlaysSoundsRunsTheCutsceneAndAsksForEveryAdvert
   EXPECT_EQ(ads, (std::vector<std::string>{"ads: ShowBanner slot 0 (left)", "ads: ShowBanner slot 2 (rectangle)",
                                            "ads: ShowInterstitial", "ads: ShowInterstitialWithLoading",
                                            "ads: ShowRewarded", "ads: ShowAppOpen"}));
-  for (auto& o : d["objects"])
-    if (o["path"] == "Fixture_UI/World/Marker") EXPECT_TRUE(o["shown"].get<bool>()) << "the activation track showed it";
+  for (auto& o : d["objects"]) {
+    if (o["path"] == "Fixture_UI/World/Marker") {
+      EXPECT_TRUE(o["shown"].get<bool>()) << "the activation track showed it";
+    }
+  }
 }
 
 TEST(FixtureRuns, WithoutAGatewayTheRewardedButtonSaysSo) {
@@ -78,12 +81,14 @@ TEST(FixtureRuns, DriveFixtureCarCrossesEveryGateInOrderAndStops) {
     EXPECT_GT(kmh, last_speed) << "still accelerating through the gates: " << gates[i];
     last_speed = kmh;
   }
-  for (auto& o : d["objects"])
-    if (o["path"] == "Fixture_Drive/World/Car") {
+  for (auto& o : d["objects"]) {
+    if (o["path"] != "Fixture_Drive/World/Car") continue;
+    {
       EXPECT_LT(o["speed_kmh"].get<double>(), 1.0) << "the handbrake stopped it";
       EXPECT_GT(o["position"][2].get<double>(), 150.0);
       EXPECT_NEAR(o["position"][0].get<double>(), 0.0, 1.0) << "straight down the road";
     }
+  }
 }
 
 }  // namespace
