@@ -34,11 +34,12 @@ void Timer::dump(nlohmann::json& entry) const {
   entry["TimeOver"] = TimeOver;
 }
 
-// Minutes rounded down, a colon, and the seconds remainder cut to whole seconds in two digits: the
-// remainder is cut rather than rounded so that 59.6 s reads 0:59, never 0:60.
+// Minutes, a colon and the seconds in two digits, of the time left rounded to the nearest whole
+// second: rounding the remainder alone would read 119.7 s as "1:60".
 void Timer::show_time() {
-  const int minutes = int(std::floor(totalTimeSec / 60.0f));
-  const int seconds = int(std::floor(std::fmod(totalTimeSec, 60.0f)));
+  const int whole = int(std::lround(totalTimeSec));
+  const int minutes = int(std::floor(float(whole) / 60.0f));
+  const int seconds = whole - minutes * 60;
   if (minutes == m_shown_minutes && seconds == m_shown_seconds) return;
   m_shown_minutes = minutes;
   m_shown_seconds = seconds;
