@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "platform/ad_gateway.h"
 #include "platform/analytics_log.h"
+#include "scenes/level_launch.h"
 
 namespace ks {
 namespace {
@@ -34,7 +35,10 @@ void start_game(Engine& e, const RunSetup& setup) {
     ads.debug = setup.options.ads_debug;
     AdGateway::create(ads);
   }
-  e.load_scene_now(setup.start_scene);
+  if (setup.options.level)
+    launch_classic_level(e, *setup.options.level, setup.options.vehicle, setup.options.weather);
+  else
+    e.load_scene_now(setup.start_scene);
 }
 
 void stop_game(Engine& e) {

@@ -66,6 +66,7 @@ class ScreenFixture : public ::testing::Test {
 
   /// The front end, the stand-in base scene and the environments, in the game's order.
   void register_classic_scenes() {
+    if (eng.scene_index("Game_Play") >= 0) return;
     eng.register_scene("Splash", build_splash_scene);
     eng.register_scene("Main_Menu", build_placeholder_menu);
     eng.register_scene("Game_Play", [this](Scene& s) { build_stand_in_game_play(s); });
@@ -83,6 +84,7 @@ class ScreenFixture : public ::testing::Test {
     boost = &s.create("BrakeLightsMange").add_component<BrakeLightsMange>();
     gears = &s.create("Gear_manage").add_component<Gear_manage>();
     brake = &s.create("Brake").add_component<BrakeCounter>();
+    if (extra_game_play) extra_game_play(s, *gm);
   }
 
   /// Loads the stand-in base scene on its own.
@@ -123,6 +125,8 @@ class ScreenFixture : public ::testing::Test {
   UiSystem ui_system;
 
   int scene_level = 0;
+  /// More of the base scene, for tests that need it (roads, level skies).
+  std::function<void(Scene&, Game_Manager&)> extra_game_play;
   bool game_manager_awake = true;
   Game_Manager* gm = nullptr;
   GamePlayUi screen;

@@ -1,0 +1,139 @@
+// The environment scenes: each sets its own sky, sun, fog and ambient light, shows the surroundings of
+// the saved driving mode, lights the roads of the base scene at night, and leaves a parking level's own
+// weather sky alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/render_components.h"
+#include "game/saved_state/saved_keys.h"
+#include "scenes/game_play/environment_preset.h"
+#include "tests/scenes/screen_fixture.h"
+
+namespace ks::test {
+namespace {
+
+namespace k = saved_keys;
+
+using Environments = ScreenFixture;
+
+struct Look {
+  float sun;
+  Vec4 sky_top;
+  float ambient;
+  int point_lights;
+};
+
+Look look_of(Engine& e, Scene& s) {
+  Look l{0, RenderSettings::current().skybox->get_color("_TopColor"), 0, 0};
+  const Vec4 a = RenderSettings::current().ambient_light;
+  l.ambient = a.r + a.g + a.b;
+  e.for_each_object([&](GameObject& o) {
+    if (o.scene() != &s || !o.active_in_hierarchy()) return;
+    if (Light* light = o.get_component<Light>()) {
+      if (light->type == LightType::Directional) l.sun = std::max(l.sun, light->intensity);
+      if (light->type == LightType::Point) ++l.point_lights;
+    }
+  });
+  return l;
+}
+
+float brightness(Vec4 c) { return c.r + c.g + c.b; }
+
+TEST_F(Environments, DayNightAndParkingEachSetTheirOwnLook) {
+  register_classic_scenes();
+  std::vector<Look> looks;
+  for (const char* name : {"Game_Play_DayE", "Game_Play_NightE", "Game_Play_Parking"}) {
+    RenderSettings::reset();
+    Scene* s = eng.load_scene_now(eng.scene_index(name));
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(RenderSettings::current().fog) << name;
+    looks.push_back(look_of(eng, *s));
+  }
+  const Look& day = looks[0];
+  const Look& night = looks[1];
+  const Look& parking = looks[2];
+  // Bright sun by day; at night a dim moon in a dark sky, so the car's own lights matter.
+  EXPECT_GT(day.sun, 1.0f);
+  EXPECT_LT(night.sun, 0.25f);
+  EXPECT_LT(brightness(night.sky_top), 0.15f);
+  EXPECT_LT(night.ambient, 0.3f);
+  EXPECT_GT(day.sky_top.b, day.sky_top.r) << "a blue day sky";
+  // Overcast: a grey sky, flatter sun, more even ambient light.
+  EXPECT_GT(parking.sun, night.sun);
+  EXPECT_LT(parking.sun, day.sun);
+  EXPECT_GT(parking.ambient, day.ambient);
+  EXPECT_LT(std::abs(parking.sky_top.r - parking.sky_top.b), 0.15f);
+  // Lamps burn at night and in the lot, not by day.
+  EXPECT_EQ(day.point_lights, 0);
+  EXPECT_GT(night.point_lights, 0);
+  EXPECT_GT(parking.point_lights, 0);
+}
+
+struct ModeCase {
+  int old1, new4;
+  bool old_shown, new_shown;
+};
+
+TEST_F(Environments, SurroundingsFollowTheSavedDrivingMode) {
+  const std::vector<ModeCase> cases = {
+      {1, 0, true, false}, {0, 1, false, true}, {1, 1, true, false}, {0, 0, true, false}};
+  register_classic_scenes();
+  for (const char* env : {"Game_Play_DayE", "Game_Play_NightE"}) {
+    for (const ModeCase& c : cases) {
+      SCOPED_TRACE(std::string(env) + " old " + std::to_string(c.old1) + " new " + std::to_string(c.new4));
+      prefs->set_int(k::DrivingOldMod1, c.old1);
+      prefs->set_int(k::DrivingNewMod4, c.new4);
+      eng.load_scene_now(eng.scene_index(env));
+      EXPECT_EQ(shown("//OldDrivingEnvironmnt"), c.old_shown);
+      EXPECT_EQ(shown("//NewDrivingEnvironmnt"), c.new_shown);
+    }
+  }
+}
+
+TEST_F(Environments, NightLightsTheRoadsOfTheBaseScene) {
+  extra_game_play = [](Scene& s, Game_Manager&) {
+    GameObject& road = s.create("Road Straight");
+    road.set_position({100, 0, 50});
+    road.set_local_scale({8, 0.1f, 200});
+    road.add_component<MeshRenderer>(MeshShape::Box);
+  };
+  prefs->set_int(k::Night, 1);
+  load_game_play();
+  Scene* night = eng.load_scene_now(eng.scene_index("Game_Play_NightE"), LoadMode::Additive);
+  GameObject* lamps = night->find("Street Lamps");
+  ASSERT_NE(lamps, nullptr);
+  EXPECT_EQ(lamps->child_count(), 7u) << "one every 28 m along 200 m";
+  for (auto& lamp : lamps->children()) {
+    const Vec3 p = lamp->position();
+    EXPECT_NEAR(std::abs(p.x - 100.0f), 5.0f, 0.01f) << "beside the road's edge";
+    EXPECT_GE(p.z, -50.0f);
+    EXPECT_LE(p.z, 150.0f);
+    EXPECT_NE(lamp->get_component_in_children<Light>(), nullptr);
+  }
+}
+
+TEST_F(Environments, ParkingKeepsTheWeatherSkyOfItsLevel) {
+  auto rain = std::make_shared<Material>();
+  extra_game_play = [rain](Scene&, Game_Manager& gm) { gm.Rain_Skybox = rain; };
+  prefs->set_int(k::ParkingMode, 1);
+  scene_level = 11;
+  load_game_play();
+  ASSERT_EQ(RenderSettings::current().skybox, rain) << "the level set its rain sky";
+  eng.load_scene_now(eng.scene_index("Game_Play_Parking"), LoadMode::Additive);
+  EXPECT_EQ(RenderSettings::current().skybox, rain);
+  EXPECT_TRUE(RenderSettings::current().fog);
+
+  // Any other parking level gets the lot's overcast sky (coming from the menu, which sets its own look).
+  RenderSettings::reset();
+  scene_level = 15;
+  load_game_play();
+  Scene* lot = eng.load_scene_now(eng.scene_index("Game_Play_Parking"), LoadMode::Additive);
+  auto* preset = lot->find("Parking Environment")->get_component<EnvironmentPreset>();
+  EXPECT_EQ(RenderSettings::current().skybox, preset->sky);
+}
+
+}  // namespace
+}  // namespace ks::test
