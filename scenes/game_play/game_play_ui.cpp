@@ -170,6 +170,7 @@ DrivingControls build_driving_controls(GameObject& canvas, Game_Manager& gm, Gam
   Button& on = button(panel, "HeadLightOn", kBottomLeft, {170, 370}, {150, 90}, "LIGHTS ON", kGrey, 22);
   on.on_click_call(gm, "HeadLights_Mange_ON");
   Button& off = button(panel, "HeadLightOff", kBottomLeft, {170, 370}, {150, 90}, "LIGHTS OFF", kGold, 22);
+  off.object().find_child("Text")->get_component<Text>()->color = kInk;
   off.on_click_call(gm, "HeadLights_Mange_off");
   hidden(off.object());
   gm.HeadLightOn = &on.object();
@@ -264,17 +265,6 @@ void panel_button(GameObject& window, Game_Manager& gm, std::string name, float 
 }
 
 void build_complete_panel(GameObject& canvas, Game_Manager& gm) {
-  // Stars over the window, shown with it.
-  GameObject& other = ui::make_rect(canvas, "Complete_Other_Obj", kCentre, {0, 0}, {1280, 720});
-  for (int i = 0; i < 3; ++i) {
-    const float x = float(i - 1) * 110.0f;
-    const float y = (i == 1) ? 250.0f : 230.0f;
-    Image& star = passive(ui::make_image(other, "Star", kCentre, {x, y}, {90, 90}, kGold));
-    label(star.object(), "Mark", kCentre, {0, 0}, {90, 90}, "★", 64, kWhite, false);
-  }
-  hidden(other);
-  gm.Complete_Other_Obj = &other;
-
   Panel p = result_panel(canvas, "Complete_Panel", "Level Completed", kGold, {660, 420});
   GameObject& w = *p.window;
   label(w, "Points Caption", kCentre, {-110, 70}, {260, 50}, "Level points", 28, kGold).align = Text::Align::Left;
@@ -293,6 +283,17 @@ void build_complete_panel(GameObject& canvas, Game_Manager& gm) {
   next.on_click_call(gm, "GP_Buttons_Fun", std::string("Next"));
   gm.Next_Button = &next.object();
   gm.Complete_Panel = p.root;
+
+  // Stars over the window's title, shown with it (after it, so they are drawn on top of its dimming).
+  GameObject& other = ui::make_rect(canvas, "Complete_Other_Obj", kCentre, {0, 0}, {1280, 720});
+  for (int i = 0; i < 3; ++i) {
+    const float x = float(i - 1) * 110.0f;
+    const float y = (i == 1) ? 305.0f : 290.0f;
+    Image& star = passive(ui::make_image(other, "Star", kCentre, {x, y}, {84, 84}, kGold));
+    label(star.object(), "Mark", kCentre, {0, 0}, {84, 84}, "★", 60, kWhite, false);
+  }
+  hidden(other);
+  gm.Complete_Other_Obj = &other;
 }
 
 void build_failed_panel(GameObject& canvas, Game_Manager& gm) {
@@ -343,8 +344,8 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   out.canvas = &canvas;
   auto& hud_rules = canvas.add_component<GamePlayHud>();
 
-  gm.RED_BGIMG = &tint(canvas, "RED_BGIMG", {0.9f, 0.08f, 0.05f, 0.22f});
-  gm.GREEN_BGIMG = &tint(canvas, "GREEN_BGIMG", {0.1f, 0.85f, 0.2f, 0.2f});
+  gm.RED_BGIMG = &tint(canvas, "RED_BGIMG", {0.9f, 0.08f, 0.05f, 0.16f});
+  gm.GREEN_BGIMG = &tint(canvas, "GREEN_BGIMG", {0.1f, 0.85f, 0.2f, 0.14f});
   GameObject& blur = build_blur(canvas);
   out.blur_img = &blur;
 
@@ -358,9 +359,9 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   Hud h = build_hud(canvas, gm);
   out.time_text = h.time_text;
 
-  gm.SeatBletNotDone = &notice(canvas, "SeatBletNotDone", kTop, {0, -108}, {560, 64},
+  gm.SeatBletNotDone = &notice(canvas, "SeatBletNotDone", kTop, {0, -108}, {640, 64},
                                "Fasten your seat belt before you drive", kRed, 26);
-  gm.SeatBltDone = &hidden(notice(canvas, "SeatBltDone", kTop, {0, -108}, {560, 64}, "Seat belt fastened", kGreen, 26));
+  gm.SeatBltDone = &hidden(notice(canvas, "SeatBltDone", kTop, {0, -108}, {640, 64}, "Seat belt fastened", kGreen, 26));
   gm.Rule_Followd_img = &rule_banner(canvas, "Rule_Followd_img", kGreen, "✔", "Well done: rule followed");
   gm.Rule_Not_Followd_img = &rule_banner(canvas, "Rule_Not_Followd_img", kRed, "✖", "Rule broken");
   gm.Time_Image = &hidden(notice(canvas, "Time_Image", kTop, {0, -300}, {520, 70}, "A short advert is coming up", kGold, 26));

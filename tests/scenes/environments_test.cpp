@@ -96,7 +96,7 @@ TEST_F(Environments, SurroundingsFollowTheSavedDrivingMode) {
 TEST_F(Environments, NightLightsTheRoadsOfTheBaseScene) {
   extra_game_play = [](Scene& s, Game_Manager&) {
     GameObject& road = s.create("Road Straight");
-    road.set_position({100, 0, 50});
+    road.set_position({0, 0, 50});
     road.set_local_scale({8, 0.1f, 200});
     road.add_component<MeshRenderer>(MeshShape::Box);
   };
@@ -108,11 +108,23 @@ TEST_F(Environments, NightLightsTheRoadsOfTheBaseScene) {
   EXPECT_EQ(lamps->child_count(), 7u) << "one every 28 m along 200 m";
   for (auto& lamp : lamps->children()) {
     const Vec3 p = lamp->position();
-    EXPECT_NEAR(std::abs(p.x - 100.0f), 5.0f, 0.01f) << "beside the road's edge";
+    EXPECT_NEAR(std::abs(p.x), 5.0f, 0.01f) << "beside the road's edge";
     EXPECT_GE(p.z, -50.0f);
     EXPECT_LE(p.z, 150.0f);
     EXPECT_NE(lamp->get_component_in_children<Light>(), nullptr);
   }
+  // Nothing else of the surroundings stands on or beside the road.
+  eng.for_each_object([&](GameObject& o) {
+    if (o.scene() != night || o.name() == "Far Ground" || !o.active_in_hierarchy()) return;
+    for (GameObject* p = &o; p; p = p->parent())
+      if (p == lamps) return;
+    const auto* r = o.get_component<MeshRenderer>();
+    if (!r) return;
+    for (const MeshPart& part : r->parts) {
+      const Vec3 c = Vec3(o.world_matrix() * part.local * Vec4(0, 0, 0, 1));
+      EXPECT_FALSE(std::abs(c.x) < 15.0f && c.z > -60.0f && c.z < 160.0f) << o.path() << " stands by the road";
+    }
+  });
 }
 
 TEST_F(Environments, ParkingKeepsTheWeatherSkyOfItsLevel) {
