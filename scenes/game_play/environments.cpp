@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -188,28 +189,36 @@ struct RoadRun {
   float half_width;
 };
 
-// The straight road pieces of the gameplay scene: objects named "Road..." with a box mesh, read along
-// their longer axis. Without a gameplay scene (an environment loaded on its own) a single road along +z.
+// The straight road pieces of the level being played: objects named "Road..." with a box mesh in
+// "Game_Play", read along their longer axis. The set pieces of the other levels are skipped (they share
+// the ground and stay hidden). Without a gameplay scene (an environment loaded on its own), a single
+// road along +z.
 std::vector<RoadRun> find_roads() {
   std::vector<RoadRun> runs;
-  if (has_engine()) {
-    if (Scene* gp = engine().find_scene("Game_Play")) {
-      std::function<void(GameObject&)> walk = [&](GameObject& o) {
-        if (o.name().rfind("Road", 0) == 0 && o.get_component<MeshRenderer>()) {
-          const Vec3 sc = o.lossy_scale();
-          const bool along_z = sc.z >= sc.x;
-          const float len = along_z ? sc.z : sc.x;
-          const Vec3 axis = along_z ? o.forward() : o.right();
-          if (len >= kLampSpacing)
-            runs.push_back({o.position() - axis * (len * 0.5f), o.position() + axis * (len * 0.5f),
-                            (along_z ? sc.x : sc.z) * 0.5f});
-        }
-        for (auto& ch : o.children()) walk(*ch);
-      };
-      for (auto& root : gp->roots()) walk(*root);
+  Scene* gp = has_engine() ? engine().find_scene("Game_Play") : nullptr;
+  if (gp) {
+    std::vector<const GameObject*> other_levels;
+    if (const Game_Manager* gm = Game_Manager::_Instance) {
+      for (size_t i = 0; i < gm->Levels.size(); ++i)
+        if (int(i) != gm->Level_Number)
+          if (const GameObject* set_piece = gm->Levels[i].get()) other_levels.push_back(set_piece);
     }
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+      if (std::find(other_levels.begin(), other_levels.end(), &o) != other_levels.end()) return;
+      if (o.name().rfind("Road", 0) == 0 && o.get_component<MeshRenderer>()) {
+        const Vec3 sc = o.lossy_scale();
+        const bool along_z = sc.z >= sc.x;
+        const float len = along_z ? sc.z : sc.x;
+        const Vec3 axis = along_z ? o.forward() : o.right();
+        if (len >= kLampSpacing)
+          runs.push_back({o.position() - axis * (len * 0.5f), o.position() + axis * (len * 0.5f),
+                          (along_z ? sc.x : sc.z) * 0.5f});
+      }
+      for (auto& ch : o.children()) walk(*ch);
+    };
+    for (auto& root : gp->roots()) walk(*root);
   }
-  if (runs.empty()) runs.push_back({{0, 0, -60}, {0, 0, 400}, 4.0f});
+  if (runs.empty() && !gp) runs.push_back({{0, 0, -60}, {0, 0, 400}, 4.0f});
   return runs;
 }
 

@@ -94,18 +94,26 @@ TEST_F(Environments, SurroundingsFollowTheSavedDrivingMode) {
 }
 
 TEST_F(Environments, NightLightsTheRoadsOfTheBaseScene) {
-  extra_game_play = [](Scene& s, Game_Manager&) {
-    GameObject& road = s.create("Road Straight");
+  // Level 0 is played; level 1's set piece shares the ground with a road of its own.
+  extra_game_play = [](Scene& s, Game_Manager& gm) {
+    GameObject& played = s.create("Level 0");
+    GameObject& road = s.create("Road_1", &played);
     road.set_position({0, 0, 50});
     road.set_local_scale({8, 0.1f, 200});
     road.add_component<MeshRenderer>(MeshShape::Box);
+    GameObject& other = s.create("Level 1");
+    GameObject& cross = s.create("Road_2", &other);
+    cross.set_position({0, 0, 300});
+    cross.set_local_scale({300, 0.1f, 8});
+    cross.add_component<MeshRenderer>(MeshShape::Box);
+    gm.Levels = {&played, &other};
   };
   prefs->set_int(k::Night, 1);
   load_game_play();
   Scene* night = eng.load_scene_now(eng.scene_index("Game_Play_NightE"), LoadMode::Additive);
   GameObject* lamps = night->find("Street Lamps");
   ASSERT_NE(lamps, nullptr);
-  EXPECT_EQ(lamps->child_count(), 7u) << "one every 28 m along 200 m";
+  EXPECT_EQ(lamps->child_count(), 7u) << "one every 28 m along the 200 m of the level played, none elsewhere";
   for (auto& lamp : lamps->children()) {
     const Vec3 p = lamp->position();
     EXPECT_NEAR(std::abs(p.x), 5.0f, 0.01f) << "beside the road's edge";
