@@ -386,8 +386,9 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   hidden(skip.object());
 
   // The finish.
-  Text& finish_text = label(canvas, "Before_Finishtxt", kCentre, {0, 120}, {900, 110}, "You reached the finish!", 64, kGold);
-  gm.Before_Finishtxt = &hidden(finish_text.object());
+  Image& finish = passive(ui::make_image(canvas, "Before_Finishtxt", kCentre, {0, 120}, {1280, 130}, {0, 0, 0, 0.45f}));
+  label(finish.object(), "Text", kCentre, {0, 0}, {1200, 120}, "You reached the finish!", 64, kGold);
+  gm.Before_Finishtxt = &hidden(finish.object());
   gm.Before_Finish_Confiti = &build_confetti(canvas);
 
   build_complete_panel(canvas, gm);
