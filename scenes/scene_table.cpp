@@ -4,6 +4,7 @@
 #include "scenes/fixtures/drive_fixture.h"
 #include "scenes/fixtures/ui_fixture.h"
 #include "scenes/game_play/environments.h"
+#include "scenes/game_play/game_play_scene.h"
 #include "scenes/placeholder_menu.h"
 #include "scenes/splash_scene.h"
 
@@ -15,6 +16,7 @@ void register_scenes(Engine& e) {
   e.register_scene("Main_Menu", build_placeholder_menu);
 
   // The classic level: the base scene, and the environment scenes added beside it.
+  e.register_scene("Game_Play", [](Scene& s) { build_game_play(s); });
   e.register_scene("Game_Play_DayE", build_day_environment);
   e.register_scene("Game_Play_NightE", build_night_environment);
   e.register_scene("Game_Play_Parking", build_parking_environment);
