@@ -220,6 +220,13 @@ namespace {
 
 std::shared_ptr<Material> paint(Vec4 c) { return std::make_shared<Material>(c); }
 
+// A renderer to fill with add_part (a renderer starts with one unit box of its own).
+MeshRenderer& parts_of(GameObject& o) {
+  auto& r = o.add_component<MeshRenderer>();
+  r.parts.clear();
+  return r;
+}
+
 struct Limb {
   const char* name;
   Vec3 hinge;
@@ -271,14 +278,14 @@ GameObject& build_figure(Scene& s, GameObject& parent, const FigureLook& look) {
 
   GameObject& torso = s.create("Torso", &body);
   torso.set_local_position(figure_hinge("Torso"));
-  auto& tr = torso.add_component<MeshRenderer>();
+  auto& tr = parts_of(torso);
   tr.materials = {shirt, trousers};
   tr.add_part(MeshShape::Box, {0.0f, 0.3f, 0.0f}, {0.44f, 0.6f, 0.25f});
   tr.add_part(MeshShape::Box, {0.0f, 0.02f, 0.0f}, {0.4f, 0.1f, 0.23f}, Quat(1, 0, 0, 0), 1);
 
   GameObject& head = s.create("Head", &body);
   head.set_local_position(figure_hinge("Head"));
-  auto& hr = head.add_component<MeshRenderer>();
+  auto& hr = parts_of(head);
   hr.materials = {skin, hair, shirt};
   hr.add_part(MeshShape::Box, {0.0f, -0.03f, 0.0f}, {0.11f, 0.08f, 0.11f});  // neck
   hr.add_part(MeshShape::Sphere, {0.0f, 0.1f, 0.0f}, {0.25f, 0.28f, 0.26f});
@@ -292,7 +299,7 @@ GameObject& build_figure(Scene& s, GameObject& parent, const FigureLook& look) {
   for (const Limb& l : {kArmL, kArmR}) {
     GameObject& arm = s.create(l.name, &body);
     arm.set_local_position(l.hinge);
-    auto& ar = arm.add_component<MeshRenderer>();
+    auto& ar = parts_of(arm);
     ar.materials = {shirt, skin};
     ar.add_part(MeshShape::Box, {0.0f, -0.29f, 0.0f}, {0.12f, 0.6f, 0.13f});
     ar.add_part(MeshShape::Sphere, {0.0f, -0.63f, 0.0f}, {0.11f, 0.11f, 0.11f}, Quat(1, 0, 0, 0), 1);
@@ -300,7 +307,7 @@ GameObject& build_figure(Scene& s, GameObject& parent, const FigureLook& look) {
   for (const Limb& l : {kLegL, kLegR}) {
     GameObject& leg = s.create(l.name, &body);
     leg.set_local_position(l.hinge);
-    auto& lr = leg.add_component<MeshRenderer>();
+    auto& lr = parts_of(leg);
     lr.materials = {trousers, shoes};
     lr.add_part(MeshShape::Box, {0.0f, -0.43f, 0.0f}, {0.16f, 0.86f, 0.18f});
     lr.add_part(MeshShape::Box, {0.0f, -0.88f, 0.05f}, {0.15f, 0.08f, 0.27f}, Quat(1, 0, 0, 0), 1);

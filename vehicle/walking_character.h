@@ -112,10 +112,10 @@ class WalkingCamera : public Component {
 
   /// The character followed.
   ObjectHandle target;
-  float distance = 4.2f;
-  float height = 2.3f;
+  float distance = 5.2f;
+  float height = 2.6f;
   /// Height above the character's feet that the camera looks at.
-  float look_height = 1.3f;
+  float look_height = 1.2f;
   /// How quickly the camera closes on its place (1/s) and swings round behind the character (1/s).
   float follow_rate = 7.0f;
   float swing_rate = 2.5f;
