@@ -452,16 +452,20 @@ void Engine::process_loads() {
   if (m_loads.empty()) return;
   std::vector<PendingLoad> work;
   work.swap(m_loads);
+  // Loads read side by side but activate in the order they were asked for: one still reading or held
+  // back holds every later one, so an environment added after its base scene never lands before it.
+  bool held = false;
   for (size_t i = 0; i < work.size(); ++i) {
     PendingLoad& l = work[i];
     if (l.op) {
       // An asynchronous load reads its data over a few frames; activation is the last step.
       ++l.frames;
       l.op->set_progress(std::min(0.9f, 0.3f * float(l.frames)));
-      if (l.op->progress() < 0.9f || !l.op->allow_activation) {
-        m_loads.push_back(l);
-        continue;
-      }
+      if (l.op->progress() < 0.9f || !l.op->allow_activation) held = true;
+    }
+    if (held) {
+      m_loads.push_back(l);
+      continue;
     }
     build_scene(l.index, l.mode);
     if (l.op) l.op->finish();

@@ -452,3 +452,26 @@ TEST_F(EngineTest, PathsFindObjectsByScenePathOrAnywhereByName) {
 
 }  // namespace
 }  // namespace ks
+
+namespace ks {
+namespace {
+
+TEST_F(EngineTest, LoadsActivateInTheOrderTheyWereAskedFor) {
+  e.register_scene("Menu", [](Scene& s) { s.create("m"); });
+  e.register_scene("Base", [](Scene& s) { s.create("b"); });
+  e.register_scene("Env", [](Scene& s) { s.create("env"); });
+  e.load_scene_now(0);
+  auto base = e.load_scene_async("Base");
+  base->allow_activation = false;
+  e.load_scene("Env", LoadMode::Additive);
+  for (int i = 0; i < 5; ++i) e.frame(0.016f);
+  EXPECT_EQ(e.find_path("//env"), nullptr) << "the environment waits for its base scene";
+  EXPECT_EQ(e.active_scene()->name(), "Menu");
+  base->allow_activation = true;
+  e.frame(0.016f);
+  EXPECT_EQ(e.active_scene()->name(), "Base");
+  EXPECT_NE(e.find_path("Env/env"), nullptr) << "and is added after it, not wiped by it";
+}
+
+}  // namespace
+}  // namespace ks
