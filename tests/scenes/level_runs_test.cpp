@@ -1,0 +1,111 @@
+// Whole headless runs of classic levels from the command line (`--level N`), each played by its
+// scenario script to the end: the completed panel shown, "Points" grown by the level's points, and
+// what the drive met on the way.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct LevelRun {
+  json dump;
+  std::map<std::string, const json*> by_path;
+
+  const json& at(const std::string& path) const {
+    auto it = by_path.find(path);
+    if (it == by_path.end()) throw std::runtime_error("no object " + path + " in the dump");
+    return *it->second;
+  }
+  bool shown(const std::string& path) const { return at(path)["shown"].get<bool>(); }
+  int64_t pref(const std::string& key) const {
+    for (auto& p : dump["prefs"])
+      if (p["key"] == key) return p["value"].get<int64_t>();
+    return -1;
+  }
+};
+
+LevelRun play(int level, const std::string& script, const std::string& extra = {}) {
+  const fs::path dir = fs::temp_directory_path() / ("ks_level_run_" + std::to_string(::getpid()) + "_" + std::to_string(level));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path out = dir / "dump.json";
+  const std::string cmd = std::string(KS_BINARY_DIR) + "/kerbside --headless --data-dir " + (dir / "data").string() +
+                          " --level " + std::to_string(level) + " " + extra + " --script " + KS_TEST_DATA +
+                          "/scenes/scripts/" + script + " --dump " + out.string() + " 2>/dev/null";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  LevelRun r;
+  std::ifstream f(out);
+  r.dump = json::parse(f, nullptr, false);
+  fs::remove_all(dir);
+  if (r.dump.is_object())
+    for (auto& o : r.dump["objects"]) r.by_path[o["path"].get<std::string>()] = &o;
+  return r;
+}
+
+// What every completed classic level leaves behind.
+void expect_completed(const LevelRun& r, int points) {
+  EXPECT_TRUE(r.shown("Game_Play/Canvas/Complete_Panel"));
+  EXPECT_FALSE(r.shown("Game_Play/Canvas/Failed_Panel"));
+  EXPECT_EQ(r.pref("Points"), points);
+  EXPECT_EQ(r.dump["time"]["scale"].get<double>(), 0.0) << "time stands still behind the completed panel";
+}
+
+TEST(LevelRuns, DrivingLevelWalkToTheCarDriveThroughTheFuelStationFinishAndComplete) {
+  const LevelRun r = play(0, "level0_first_drive.txt");
+  ASSERT_TRUE(r.dump.is_object());
+  expect_completed(r, 500);
+  EXPECT_EQ(r.pref("Mode1"), 2) << "level 1 opens";
+  const std::string car = "Game_Play/Vehicles_GP/Vehicle_0_Hatchback";
+  EXPECT_FALSE(r.shown(car + "/RccVehicle")) << "the character walked into the boarding volume, so entering took it";
+  EXPECT_FALSE(r.shown("Game_Play/Levels/Level_0/Finish")) << "the car crossed the finish line";
+  EXPECT_FALSE(r.at(car)["engine_running"].get<bool>()) << "the finish stopped the engine";
+  EXPECT_GT(r.at(car)["position"][2].get<double>(), 378.0);
+  EXPECT_FALSE(r.shown("Game_Play/Levels/Level_0/Fuel_Station/Fuel/Fuel_Attendant")) << "the fuel scene is over";
+}
+
+TEST(LevelRuns, StationLevelSpeedChecksAndCoinsAlongTheWay) {
+  const LevelRun r = play(3, "level3_speed_zones.txt");
+  ASSERT_TRUE(r.dump.is_object());
+  expect_completed(r, 600);
+  EXPECT_EQ(r.at("Game_Play/Canvas/Rule_Not_Followd_img/Message")["text"], "Please Drive Under 50KMPH")
+      << "flat out is over 90 km/h at the second check";
+  int coins = 0, collected = 0;
+  for (const auto& [path, o] : r.by_path) {
+    if (path.rfind("Game_Play/Levels/Level_3/Coins_", 0) != 0 || path.find("/Coin_") == std::string::npos) continue;
+    if (path.find("/Mesh") != std::string::npos) continue;
+    ++coins;
+    collected += !(*o)["shown"].get<bool>();
+  }
+  EXPECT_EQ(coins, 17);
+  EXPECT_EQ(collected, coins) << "every coin on the lane was driven through";
+  int coin_sounds = 0;
+  for (auto& s : r.dump["sounds"]) coin_sounds += s["clip"] == "coin";
+  EXPECT_EQ(coin_sounds, coins);
+}
+
+TEST(LevelRuns, ParkingLevelStartsInTheCarAndCompletesInTheBay) {
+  const LevelRun r = play(10, "level10_first_bay.txt");
+  ASSERT_TRUE(r.dump.is_object());
+  expect_completed(r, 300);
+  EXPECT_EQ(r.pref("Mode2"), 2) << "parking level 11 opens";
+  EXPECT_FALSE(r.shown("Game_Play/Vehicles_GP")) << "the parking mode hides the garage";
+  const json& car = r.at("Game_Play/Parking_Vehicle/Vehicle_0_Hatchback");
+  EXPECT_TRUE(car["shown"].get<bool>());
+  EXPECT_FALSE(r.shown("Game_Play/Levels/Level_10/Target_Bay/Finish")) << "reached the bay";
+  EXPECT_NEAR(car["position"][2].get<double>(), 31.0, 1.5) << "stopped in the bay";
+  EXPECT_EQ(r.at("Game_Play/Canvas/Health_Panel/HealthTxt")["text"], "06") << "5 and the pick-up on the way";
+  EXPECT_EQ(r.at("Game_Play/Parking_Vehicle/Vehicle_0_Hatchback")["Vehicle_Health"], 6);
+}
+
+}  // namespace
