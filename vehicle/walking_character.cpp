@@ -23,6 +23,9 @@ constexpr float kStickDeadZone = 0.15f;
 constexpr float kRunDeflection = 0.92f;
 // Further than this between two frames is a placement by the game, not a walk.
 constexpr float kJumpDistance = 3.0f;
+// How far the camera keeps from a wall it is pulled in by, and how close it may come to the character.
+constexpr float kCameraClearance = 0.3f;
+constexpr float kCameraNearest = 0.8f;
 
 float dead_zone(float v) { return std::fabs(v) < kStickDeadZone ? 0.0f : v; }
 
@@ -200,7 +203,14 @@ void WalkingCamera::on_late_update() {
   if (m_placed && (!walker || walker->speed() > 0.3f))
     m_yaw += angle_delta(m_yaw, yaw_of(t->forward())) * (1.0f - std::exp(-swing_rate * dt));
 
-  const Vec3 wanted = at + Vec3(0.0f, height, 0.0f) - dir_of_yaw(m_yaw) * distance;
+  Vec3 wanted = at + Vec3(0.0f, height, 0.0f) - dir_of_yaw(m_yaw) * distance;
+  // A wall or a house between the character and its camera pulls the camera in front of it.
+  const Vec3 focus = at + Vec3(0.0f, look_height, 0.0f);
+  const Vec3 back = wanted - focus;
+  const float reach = glm::length(back);
+  if (reach > 1e-3f)
+    if (auto hit = physics::raycast(focus, back / reach, reach, obstruction_mask, false))
+      wanted = focus + back * (std::max(hit->distance - kCameraClearance, kCameraNearest) / reach);
   GameObject& rig = object();
   const Vec3 pos = m_placed ? glm::mix(rig.position(), wanted, 1.0f - std::exp(-follow_rate * dt)) : wanted;
   m_placed = true;

@@ -13,6 +13,7 @@
 //
 // Movement runs in the physics step, so it is as repeatable as the cars: the same keys give the same
 // walk to the bit. Nothing here allocates per frame.
+#include <cstdint>
 #include <string_view>
 
 #include "engine/anim_clip.h"
@@ -121,6 +122,9 @@ class WalkingCamera : public Component {
   float swing_rate = 2.5f;
   /// Degrees per second a controller's right stick turns the view.
   float orbit_speed = 120.0f;
+  /// Layers that stand between the character and the camera and pull it in (walls, buildings); the
+  /// character's own layer should be left out.
+  uint32_t obstruction_mask = ~0u;
 
   /// Puts the camera straight behind the character at once (also done each time it is shown and
   /// whenever the character jumps further than a stride, as when it is placed beside a car).

@@ -69,6 +69,7 @@ void build_walking_phase(Scene& s, Game_Manager& gm) {
 
   GameObject& rig = s.create("TPS_Camera", &all);
   auto& follow = rig.add_component<WalkingCamera>();
+  follow.obstruction_mask = kDefaultRaycastLayers & ~(1u << kWalkerLayer) & ~(1u << kBoardingLayer);
   GameObject& cam = s.create("Camera", &rig);
   auto& c = cam.add_component<Camera>();
   c.far_clip = 1500.0f;
@@ -210,8 +211,8 @@ Effects build_effects(Scene& s, Game_Manager& gm) {
   rain.lifetime = 1.1f;
   rain.speed = 15.0f;
   rain.spread = 3.0f;
-  rain.size = 0.07f;
-  rain.color = {0.75f, 0.8f, 0.9f, 0.7f};
+  rain.size = 0.11f;
+  rain.color = {0.78f, 0.82f, 0.92f, 0.8f};
   rain.end_color = {0.75f, 0.8f, 0.9f, 0.4f};
   rain.max_particles = 1024;
   gm.Rain_Particles = &rain;

@@ -195,5 +195,21 @@ TEST_F(WalkerTest, CameraSitsBehindAndSnapsWhenTheCharacterIsPlacedElsewhere) {
   EXPECT_NEAR(cam->position().z, 40.0f - follow.distance, 0.05f);
 }
 
+TEST_F(WalkerTest, AWallBehindTheCharacterPullsTheCameraInFrontOfIt) {
+  auto& follow = cam->add_component<WalkingCamera>();
+  follow.target = person->handle();
+  follow.obstruction_mask = ~(1u << 9);
+  person->set_layer(9);  // the character's own body never blocks its camera
+  GameObject& wall = eng.create_object("Wall");
+  wall.set_position({0, 2, -2.5f});
+  wall.add_component<BoxCollider>(Vec3(10, 4, 0.4f));
+  idle(0.1f);
+  EXPECT_GT(cam->position().z, -2.3f) << "in front of the wall, not behind it";
+  EXPECT_LT(cam->position().z, -0.5f) << "still behind the character";
+  wall.set_active(false);
+  idle(2.0f);
+  EXPECT_NEAR(cam->position().z, -follow.distance, 0.1f) << "back out once the wall is gone";
+}
+
 }  // namespace
 }  // namespace ks
