@@ -25,6 +25,10 @@ float PedalButton::strongest(Pedal p) {
 void PedalButton::on_enabled() { registry().push_back(this); }
 
 // A hidden pedal does not drive, whatever its pressed state says.
-void PedalButton::on_disabled() { std::erase(registry(), this); }
+void PedalButton::on_disabled() {
+  std::erase(registry(), this);
+  // A hidden pedal never hears its finger lift: let go now, or it would drive again once shown.
+  pressed = false;
+}
 
 }  // namespace ks
