@@ -1,0 +1,139 @@
+// A whole classic level run headless for 120 s of game time (7200 frames of 1/60 s): "Game_Play" and
+// its day environment built from the shipped level file, the opening skipped, the player in the car
+// and a scripted drive by the keys (lane keeping up the road, brake, back down in reverse, and again)
+// among the level's traffic, hazards and station volumes. It reports
+//   frames_per_s          simulated frames per second of wall time, single thread;
+//   whole_over_physics    the run's wall time over the time spent stepping its physics world (the
+//                         Bullet step with its trigger and contact callbacks), measured in the same run.
+// Targets: frames_per_s >= 10000, whole_over_physics <= 2. Build with -DCMAKE_BUILD_TYPE=Release.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/prefs_store.h"
+#include "engine/render_components.h"
+#include "engine/ui.h"
+#include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
+#include "scenes/game_play/environments.h"
+#include "scenes/game_play/game_play_scene.h"
+#include "scenes/game_play/level_data.h"
+#include "scenes/level_choice.h"
+#include "vehicle/vehicle_controller.h"
+
+namespace {
+
+using namespace ks;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLevel = 5;  // traffic round the block, electric boxes, street lights
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr int kFrames = 7200;
+
+// The physics world, timing its own steps.
+class TimedPhysics : public PhysicsWorld {
+ public:
+  void fixed_step(float dt) override {
+    const auto t0 = Clock::now();
+    PhysicsWorld::fixed_step(dt);
+    spent += Clock::now() - t0;
+  }
+  Clock::duration spent{};
+};
+
+// The keys a driver presses: keep to the right lane's centre, run up the road, stop, reverse back down.
+class ScriptedDriver {
+ public:
+  void press(Input& in, const GameObject& car, float kmh) {
+    const Vec3 p = car.position();
+    if (m_forward && p.z > 330.0f) m_forward = false;
+    if (!m_forward && p.z < 60.0f) m_forward = true;
+    const float heading = car.forward().x;
+    // Forwards, steering right turns right; backwards the tail follows the wheels the other way.
+    float steer = (2.0f - p.x) * 0.5f - heading * 3.0f;
+    if (!m_forward) steer = -((2.0f - p.x) * 0.5f + heading * 3.0f);
+    in.set_key(Key::Up, m_forward);
+    in.set_key(Key::Down, !m_forward || (m_forward && kmh > 95.0f));
+    in.set_key(Key::Right, steer > 0.15f);
+    in.set_key(Key::Left, steer < -0.15f);
+  }
+
+ private:
+  bool m_forward = true;
+};
+
+void BM_LevelRun(benchmark::State& state) {
+  log_set_stderr(false);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ks_bench_level_run";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const ClassicLevels data = load_classic_levels(classic_levels_file());
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto prefs = PrefsStore::open(dir / "prefs.sqlite");
+    auto eng = std::make_unique<Engine>();
+    auto physics = std::make_unique<TimedPhysics>();
+    auto ui = std::make_unique<UiSystem>();
+    eng->set_prefs(prefs.get());
+    eng->register_scene("Game_Play", [&data](Scene& s) { build_game_play(s, data); });
+    eng->register_scene("Game_Play_DayE", build_day_environment);
+    write_level_choice_flags(*prefs, kLevel, Weather::Day);
+    Main_Menu::levelNum = kLevel;
+    Main_Menu::Vehicle_no = 1;
+    eng->load_scene_now(0);
+    eng->load_scene_now(1, LoadMode::Additive);
+    eng->frame(kFrameTime);
+    Game_Manager& gm = *Game_Manager::_Instance;
+    gm.Skip();
+    gm.EnterVehicleFun();
+    gm.SeatBletMnage();
+    GameObject& car = *gm.Vehicle_Selected.get();
+    auto* vc = gm.selected_controller();
+    ScriptedDriver driver;
+    physics->spent = {};
+    state.ResumeTiming();
+
+    float z_max = car.position().z, distance = 0.0f;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < kFrames; ++i) {
+      Input& in = eng->input();
+      in.begin_frame();
+      const float kmh = vc->speed_kmh();
+      driver.press(in, car, kmh);
+      eng->frame(kFrameTime);
+      z_max = std::max(z_max, car.position().z);
+      distance += kmh / 3.6f * kFrameTime;
+    }
+    const double whole = std::chrono::duration<double>(Clock::now() - t0).count();
+    const double phys = std::chrono::duration<double>(physics->spent).count();
+
+    state.PauseTiming();
+    state.counters["frames_per_s"] = double(kFrames) / whole;
+    state.counters["whole_over_physics"] = phys > 0.0 ? whole / phys : 0.0;
+    state.counters["physics_steps"] = double(eng->time().fixed_step_count);
+    state.counters["furthest_z"] = double(z_max);
+    state.counters["driven_m"] = double(distance);
+    state.counters["completed"] = gm.Complete_Panel && gm.Complete_Panel->active_self() ? 1.0 : 0.0;
+    state.counters["failed"] = gm.Failed_Panel && gm.Failed_Panel->active_self() ? 1.0 : 0.0;
+    eng->set_prefs(nullptr);
+    ui.reset();
+    physics.reset();
+    eng.reset();
+    prefs.reset();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LevelRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
