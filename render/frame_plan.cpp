@@ -16,6 +16,14 @@ uint32_t depth_bits(float d) { return std::bit_cast<uint32_t>(std::max(d, 0.0f))
 
 uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
+// The part of a plane from (fx, fz) to (fx + fw, fz + fd), as fractions of its size, with its picture.
+void sub_plane(const glm::mat4& world, glm::vec4 tex, float fx, float fz, float fw, float fd, glm::mat4& out,
+               glm::vec4& out_tex) {
+  const glm::vec3 at(-0.5f + fx + fw * 0.5f, 0, -0.5f + fz + fd * 0.5f);
+  out = world * glm::translate(glm::mat4(1), at) * glm::scale(glm::mat4(1), glm::vec3(fw, 1, fd));
+  out_tex = {tex.x + tex.z * fx, tex.y + tex.w * fz, tex.z * fw, tex.w * fd};
+}
+
 bool sphere_visible(const glm::vec4 (&planes)[6], glm::vec3 c, float r) {
   for (const glm::vec4& p : planes)
     if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
@@ -37,11 +45,14 @@ void FramePlan::build(const FrameData& frame, int width, int height, const std::
                    glm::vec4(-glm::dot(right, c), -glm::dot(up, c), glm::dot(fwd, c), 1));
   float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
   float near = std::max(cam.near, 0.001f), far = std::max(cam.far, near * 2);
-  proj = glm::perspective(glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f)), aspect, near, far);
+  const float fov = glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f));
+  proj = glm::perspective(fov, aspect, near, far);
+  pixels_per_unit_at_1m = static_cast<float>(height) * 0.5f / std::tan(fov * 0.5f);
   view_proj = proj * view;
   camera_position = c;
   camera_right = right;
   camera_up = up;
+  camera_forward = fwd;
 
   for (int i = 0; i < 3; ++i) {
     glm::vec4 row_w(view_proj[0][3], view_proj[1][3], view_proj[2][3], view_proj[3][3]);
@@ -92,33 +103,72 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
   float far = std::max(cam.far, cam.near * 2);
   m_opaque.clear();
   m_blended.clear();
-  m_visible.resize(frame.items.size());
+  m_pieces.clear();
   items_culled = 0;
 
-  for (uint32_t i = 0; i < frame.items.size(); ++i) {
-    const DrawItem& it = frame.items[i];
-    glm::vec3 centre(it.world[3]);
-    float scale = std::max({glm::length(glm::vec3(it.world[0])), glm::length(glm::vec3(it.world[1])),
-                            glm::length(glm::vec3(it.world[2]))});
+  // Culls one piece (an item, or a tile of a large plane) and files it for drawing.
+  auto consider = [&](uint32_t item, const glm::mat4& world, glm::vec4 tex) {
+    const DrawItem& it = frame.items[item];
+    glm::vec3 centre(world[3]);
+    float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                            glm::length(glm::vec3(world[2]))});
     float radius = scale * kMeshBoundRadius;
     glm::vec3 to = centre - camera_position;
     float cull = cam.layer_cull[it.layer & 31];
     float limit = cull > 0 ? std::min(cull, far) : far;
-    if (glm::dot(to, to) > limit * limit || !sphere_visible(m_planes, centre, radius)) {
-      ++items_culled;
-      continue;
-    }
-    m_visible[i] = {centre, radius};
+    if (glm::dot(to, to) > limit * limit || !sphere_visible(m_planes, centre, radius)) return false;
+    uint32_t piece = static_cast<uint32_t>(m_pieces.size());
+    m_pieces.push_back({item, world, tex, centre, radius});
     float depth = glm::dot(to, fwd);
-    uint64_t mesh = static_cast<uint64_t>(it.mesh);
-    uint64_t tex = static_cast<uint64_t>(it.texture + 1) & 0xFFFFFF;
+    uint64_t tid = static_cast<uint64_t>(it.texture + 1) & 0xFFFFFF;
     bool see_through = it.color.a < 0.999f ||
                        (it.texture >= 0 && static_cast<size_t>(it.texture) < texture_alpha.size() &&
                         texture_alpha[static_cast<size_t>(it.texture)] != 0);
     if (see_through)
-      m_blended.push_back({(static_cast<uint64_t>(~depth_bits(depth)) << 32) | (mesh << 24) | tex, i});
-    else  // grouped by mesh and picture, each group near to far so hidden pixels are rejected early
-      m_opaque.push_back({(mesh << 56) | (tex << 32) | depth_bits(depth), i});
+      m_blended.push_back({(static_cast<uint64_t>(~depth_bits(depth)) << 32) | tid, piece});
+    else  // grouped by picture, each group near to far so hidden pixels are rejected early
+      m_opaque.push_back({(tid << 32) | depth_bits(depth), piece});
+    return true;
+  };
+
+  for (uint32_t i = 0; i < frame.items.size(); ++i) {
+    const DrawItem& it = frame.items[i];
+    glm::vec4 tex(it.tex_offset, it.tex_scale);
+    const float sx = glm::length(glm::vec3(it.world[0])), sz = glm::length(glm::vec3(it.world[2]));
+    if (it.mesh != Mesh::Plane || (sx <= kPlaneTile && sz <= kPlaneTile)) {
+      if (!consider(i, it.world, tex)) ++items_culled;
+      continue;
+    }
+    // A large plane goes in blocks, culled one by one; blocks that a light reaches go in finer tiles,
+    // each lit on its own. The picture runs on across them.
+    bool any = false;
+    const int bx = std::clamp(static_cast<int>(std::ceil(sx / kPlaneBlock)), 1, kMaxBlocks);
+    const int bz = std::clamp(static_cast<int>(std::ceil(sz / kPlaneBlock)), 1, kMaxBlocks);
+    for (int z = 0; z < bz; ++z)
+      for (int x = 0; x < bx; ++x) {
+        glm::mat4 world;
+        glm::vec4 t;
+        sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world, t);
+        const glm::vec3 centre(world[3]);
+        const float radius = std::max(sx / bx, sz / bz) * kMeshBoundRadius;
+        if (!sphere_visible(m_planes, centre, radius)) continue;
+        bool lit = false;
+        for (int l = 0; l < lights.count && !lit; ++l) {
+          const glm::vec4 pr = lights.position_range[l];
+          const float reach = pr.w + radius;
+          lit = glm::dot(glm::vec3(pr) - centre, glm::vec3(pr) - centre) < reach * reach;
+        }
+        const int tx = lit ? std::max(1, static_cast<int>(std::ceil(sx / bx / kPlaneTile))) : 1;
+        const int tz = lit ? std::max(1, static_cast<int>(std::ceil(sz / bz / kPlaneTile))) : 1;
+        for (int k = 0; k < tz; ++k)
+          for (int j = 0; j < tx; ++j) {
+            glm::mat4 tile;
+            glm::vec4 tt;
+            sub_plane(world, t, static_cast<float>(j) / tx, static_cast<float>(k) / tz, 1.0f / tx, 1.0f / tz, tile, tt);
+            any = consider(i, tile, tt) || any;
+          }
+      }
+    if (!any) ++items_culled;
   }
   std::sort(m_opaque.begin(), m_opaque.end());
   std::sort(m_blended.begin(), m_blended.end());
@@ -128,26 +178,36 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
   auto emit = [&](const std::vector<SortKey>& order) {
     bool fresh = true;  // opaque and blended items never share a batch
     for (const SortKey& k : order) {
-      const DrawItem& it = frame.items[k.index];
-      const Visible& v = m_visible[k.index];
-      if (fresh || batches.back().mesh != it.mesh || batches.back().texture != it.texture) {
-        batches.push_back({it.mesh, it.texture, static_cast<uint32_t>(instances.size()), 0});
+      const Piece& p = m_pieces[k.index];
+      const DrawItem& it = frame.items[p.item];
+      if (fresh || batches.back().texture != it.texture) {
+        batches.push_back({it.texture, static_cast<uint32_t>(instances.size()), 0});
         fresh = false;
       }
       ++batches.back().count;
       InstanceData& d = instances.emplace_back();
-      for (int c = 0; c < 4; ++c) d.world[c] = it.world[c];
+      d.world = p.world;
       d.color = it.color;
-      d.emission = glm::vec4(it.emission, 0);
-      d.tex = glm::vec4(it.tex_offset, it.tex_scale);
+      d.emission = it.emission;
+      d.tex = p.tex;
+      d.mesh = it.mesh;
       int n = 0;
       for (int l = 0; l < lights.count && n < kMaxLightsPerObject; ++l) {
         glm::vec4 pr = lights.position_range[l];
-        glm::vec3 d2 = glm::vec3(pr) - v.centre;
-        float reach = pr.w + v.radius;
+        glm::vec3 d2 = glm::vec3(pr) - p.centre;
+        float reach = pr.w + p.radius;
         if (glm::dot(d2, d2) < reach * reach) d.lights[n++] = static_cast<uint8_t>(l);
       }
+      const bool lit = n > 0;
       for (; n < kMaxLightsPerObject; ++n) d.lights[n] = 255;
+      // Flat meshes only need their inner vertices where a local light falls; round ones keep their sides
+      // while they are big on screen.
+      if (it.mesh == Mesh::Box || it.mesh == Mesh::Plane) {
+        d.detail = lit ? Detail::Fine : Detail::Coarse;
+      } else {
+        float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
+        d.detail = p.radius * pixels_per_unit_at_1m / dist > kCoarseBelowPx ? Detail::Fine : Detail::Coarse;
+      }
     }
   };
   emit(m_opaque);
@@ -176,38 +236,74 @@ void FramePlan::plan_billboards(const FrameData& frame) {
   }
 }
 
-void FramePlan::ui_quad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, const glm::vec4& color, glm::vec4 params,
-                        int texture) {
-  if (ui_batches.empty() || (texture >= 0 && ui_batches.back().texture >= 0 && ui_batches.back().texture != texture))
-    ui_batches.push_back({-1, static_cast<uint32_t>(ui_vertices.size() / 4), 0});
-  if (texture >= 0) ui_batches.back().texture = texture;
+void FramePlan::ui_batch(int texture) {
+  if (ui_batches.empty() || ui_batches.back().texture != texture)
+    ui_batches.push_back({texture, static_cast<uint32_t>(ui_vertices.size() / 4), 0});
   ++ui_batches.back().quads;
+}
+
+void FramePlan::ui_corners(const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], const uint8_t (&color)[4]) {
   UiVertex v{};
-  for (int i = 0; i < 4; ++i) v.color[i] = to_byte(color[i]);
-  v.params = params;
-  const glm::vec2 corners[4] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
-  const glm::vec2 uvs[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
-  const glm::vec2 locals[4] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+  std::copy(color, color + 4, v.color);
   for (int i = 0; i < 4; ++i) {
-    v.position = corners[i];
-    v.uv = uvs[i];
-    v.local = locals[i];
+    v.position = p[i];
+    v.uv = uv[i];
     ui_vertices.push_back(v);
+  }
+}
+
+void FramePlan::ui_quad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, const uint8_t (&color)[4]) {
+  const glm::vec2 p[4] = {{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}};
+  const glm::vec2 t[4] = {{uv.x, uv.y}, {uv.z, uv.y}, {uv.z, uv.w}, {uv.x, uv.w}};
+  ui_corners(p, t, color);
+}
+
+// A radial fill as a fan of triangles from the centre, clockwise from the top (counter-clockwise when
+// reversed), each triangle spanning one straight stretch of the rectangle's edge. Each goes out as a
+// quad whose last corner repeats, so it shares the quads' index pattern.
+void FramePlan::ui_radial(const UiQuad& q, const uint8_t (&color)[4]) {
+  constexpr float kTau = 6.2831853f;
+  const glm::vec2 c = (q.min + q.max) * 0.5f, half = (q.max - q.min) * 0.5f;
+  const float side = q.fill_reverse ? -1.0f : 1.0f;
+  auto edge_point = [&](float a) {  // where the ray at angle a from the top meets the edge
+    glm::vec2 d(std::sin(a) * side, -std::cos(a));
+    float tx = std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e30f;
+    float ty = std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e30f;
+    return c + d * std::min(tx, ty);
+  };
+  auto uv_at = [&](glm::vec2 p) {
+    glm::vec2 f = (p - q.min) / (q.max - q.min);
+    return glm::vec2(q.uv.x + (q.uv.z - q.uv.x) * f.x, q.uv.y + (q.uv.w - q.uv.y) * f.y);
+  };
+  const float corner = std::atan2(half.x, half.y);
+  const float breaks[6] = {0, corner, kTau / 2 - corner, kTau / 2 + corner, kTau - corner, kTau};
+  const float end = clamp01(q.fill) * kTau;
+  for (int i = 0; i < 5 && breaks[i] < end; ++i) {
+    glm::vec2 a = edge_point(breaks[i]), b = edge_point(std::min(breaks[i + 1], end));
+    const glm::vec2 p[4] = {c, a, b, b};
+    const glm::vec2 t[4] = {uv_at(c), uv_at(a), uv_at(b), uv_at(b)};
+    ui_batch(q.texture >= 0 ? q.texture : kUiAtlas);
+    ui_corners(p, t, color);
   }
 }
 
 void FramePlan::plan_ui(const FrameData& frame, const FontAtlas* fonts) {
   ui_vertices.clear();
   ui_batches.clear();
+  const glm::vec2 white = FontAtlas::white_uv();
+  const glm::vec4 white_uv(white, white);
+  uint8_t color[4];
   for (const UiDraw& draw : frame.ui) {
     if (const UiQuad* q = std::get_if<UiQuad>(&draw)) {
       if (q->color.a <= 0 || q->max.x <= q->min.x || q->max.y <= q->min.y) continue;
       float fill = clamp01(q->fill);
+      if (q->fill_kind != Fill::None && fill <= 0) continue;
+      for (int i = 0; i < 4; ++i) color[i] = to_byte(q->color[i]);
+      const bool pictured = q->texture >= 0;
       glm::vec2 min = q->min, max = q->max;
-      glm::vec4 uv = q->uv;
-      glm::vec4 params(fill, 0, q->texture >= 0 ? 1 : 0, 0);
+      glm::vec4 uv = pictured ? q->uv : white_uv;
       switch (q->fill_kind) {
-        case Fill::None: params.x = 1; break;
+        case Fill::None: break;
         case Fill::Horizontal:
           if (q->fill_reverse) {
             min.x = max.x - (max.x - min.x) * fill;
@@ -226,16 +322,24 @@ void FramePlan::plan_ui(const FrameData& frame, const FontAtlas* fonts) {
             uv.y = uv.w - (uv.w - uv.y) * fill;
           }
           break;
-        case Fill::Radial: params.y = q->fill_reverse ? -1.0f : 1.0f; break;
+        case Fill::Radial: {
+          UiQuad r = *q;
+          r.uv = uv;
+          ui_radial(r, color);
+          continue;
+        }
       }
-      if (q->fill_kind != Fill::None && fill <= 0) continue;
-      ui_quad(min, max, uv, q->color, params, q->texture);
+      ui_batch(pictured ? q->texture : kUiAtlas);
+      ui_quad(min, max, uv, color);
     } else if (const UiText* t = std::get_if<UiText>(&draw)) {
       if (!fonts || t->color.a <= 0 || t->text.empty()) continue;
+      for (int i = 0; i < 4; ++i) color[i] = to_byte(t->color[i]);
       m_glyphs.clear();
       fonts->layout(*t, m_glyphs);
-      for (const GlyphQuad& g : m_glyphs)
-        ui_quad(g.min, g.max, glm::vec4(g.uv_min, g.uv_max), t->color, glm::vec4(1, 0, 2, 0), -1);
+      for (const GlyphQuad& g : m_glyphs) {
+        ui_batch(kUiAtlas);
+        ui_quad(g.min, g.max, glm::vec4(g.uv_min, g.uv_max), color);
+      }
     }
   }
 }

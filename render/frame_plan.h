@@ -1,27 +1,32 @@
 #pragma once
 // The CPU half of drawing a frame, shared by the GL and the null renderer: camera matrices, culling by
-// frustum and per-layer distance, light selection, instance data grouped into batches by mesh and texture,
-// billboards and UI vertices. Every list is a member reused from frame to frame.
+// frustum and per-layer distance, light selection, instances grouped into batches by picture (whatever
+// their mesh), billboards and UI vertices. Every list is a member reused from frame to frame.
 #include <cstdint>
 #include <vector>
 
 #include "render/frame.h"
+#include "render/meshes.h"
 #include "render/text.h"
 
 namespace ks::render {
 
-/// Per-instance attributes of the lit shader, in its attribute order.
+/// One mesh placed in the world, with what its material and the lights make of it.
 struct InstanceData {
-  glm::vec4 world[4];  ///< columns of the world matrix
+  glm::mat4 world;
   glm::vec4 color;
-  glm::vec4 emission;            ///< rgb; w unused
-  glm::vec4 tex;                 ///< offset xy, scale zw
+  glm::vec3 emission;
+  glm::vec4 tex;  ///< offset xy, scale zw
+  Mesh mesh;
+  Detail detail;
   uint8_t lights[kMaxLightsPerObject];  ///< indices into the frame's light array, 255 ends the list
 };
 
-/// One instanced draw: `count` instances of a mesh from `first` in the instance list.
+/// Round meshes smaller than this on screen (radius in pixels) are drawn coarse.
+inline constexpr float kCoarseBelowPx = 40.0f;
+
+/// One draw: `count` instances from `first` in the instance list, all with one picture.
 struct MeshBatch {
-  Mesh mesh;
   int texture;
   uint32_t first, count;
 };
@@ -36,21 +41,21 @@ struct BillboardBatch {
   uint32_t first, count;
 };
 
-/// A UI corner. params: x fill amount, y radial fill (0 none, 1 clockwise, -1 counter-clockwise),
-/// z what colours it (0 flat, 1 picture, 2 glyph coverage).
+/// A UI corner. Every UI pixel is its colour times one texel: of its picture, or of the font atlas
+/// (glyph coverage, or the atlas's white corner for flat quads), so the shader has no branches.
 struct UiVertex {
   glm::vec2 position;
   glm::vec2 uv;
   uint8_t color[4];
-  glm::vec2 local;  ///< -1..1 across the quad, y up, for radial fill
-  glm::vec4 params;
 };
 
-/// Consecutive UI quads sharing a picture (flat quads and text fit in any batch).
+/// Consecutive UI quads sampling one texture: a picture, or the font atlas (kUiAtlas) for text and
+/// flat quads.
 struct UiBatch {
   int texture;
   uint32_t first_quad, quads;
 };
+inline constexpr int kUiAtlas = -1;
 
 /// The lights of one frame packed for the shader's uniform arrays.
 struct LightBlock {
@@ -60,6 +65,13 @@ struct LightBlock {
   int count = 0;
 };
 
+/// Planes wider than a tile are drawn in blocks of about kPlaneBlock (at most kMaxBlocks a side), each
+/// culled on its own; blocks a light reaches are cut into tiles of about kPlaneTile, so lights reach them
+/// tile by tile and their vertices lie close enough for per-vertex lighting.
+inline constexpr float kPlaneTile = 12.0f;
+inline constexpr float kPlaneBlock = 48.0f;
+inline constexpr int kMaxBlocks = 16;
+
 class FramePlan {
  public:
   /// Lays out the frame for a w x h target. texture_alpha[id] != 0 marks pictures with see-through
@@ -68,7 +80,8 @@ class FramePlan {
              const FontAtlas* fonts);
 
   glm::mat4 view{1}, proj{1}, view_proj{1};
-  glm::vec3 camera_position{0}, camera_right{1, 0, 0}, camera_up{0, 1, 0};
+  float pixels_per_unit_at_1m = 1;  ///< screen pixels a 1 m object spans at 1 m away
+  glm::vec3 camera_position{0}, camera_right{1, 0, 0}, camera_up{0, 1, 0}, camera_forward{0, 0, 1};
 
   std::vector<InstanceData> instances;
   std::vector<MeshBatch> batches;  ///< opaque ones first, then the blended ones from far to near
@@ -82,7 +95,7 @@ class FramePlan {
   std::vector<UiVertex> ui_vertices;  ///< four per quad: top-left, top-right, bottom-right, bottom-left
   std::vector<UiBatch> ui_batches;
 
-  int items_culled = 0;
+  int items_culled = 0;  ///< items with no piece in view
 
   /// Draw calls this plan costs.
   int draw_calls() const {
@@ -95,7 +108,11 @@ class FramePlan {
     uint32_t index;
     bool operator<(const SortKey& o) const { return key < o.key; }
   };
-  struct Visible {
+  // One thing to draw: an item, or one tile of a large plane.
+  struct Piece {
+    uint32_t item;
+    glm::mat4 world;
+    glm::vec4 tex;
     glm::vec3 centre;
     float radius;
   };
@@ -103,10 +120,13 @@ class FramePlan {
   void plan_items(const FrameData& frame, const std::vector<uint8_t>& texture_alpha);
   void plan_billboards(const FrameData& frame);
   void plan_ui(const FrameData& frame, const FontAtlas* fonts);
-  void ui_quad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, const glm::vec4& color, glm::vec4 params, int texture);
+  void ui_batch(int texture);
+  void ui_quad(glm::vec2 min, glm::vec2 max, glm::vec4 uv, const uint8_t (&color)[4]);
+  void ui_corners(const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], const uint8_t (&color)[4]);
+  void ui_radial(const UiQuad& q, const uint8_t (&color)[4]);
 
   std::vector<SortKey> m_opaque, m_blended, m_bills;
-  std::vector<Visible> m_visible;
+  std::vector<Piece> m_pieces;
   std::vector<SortKey> m_light_order;
   glm::vec4 m_planes[6]{};
   std::vector<GlyphQuad> m_glyphs;

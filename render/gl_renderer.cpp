@@ -1,12 +1,22 @@
 // The OpenGL 3.3 core renderer.
 //
-//   shaders        the GLSL of the five programs (lit meshes, sky, billboards, UI)
-//   GlRenderer     resources, textures, and draw(): opaque meshes, sky, blended meshes, billboards, UI
+//   shaders        GLSL of the programs: lit meshes and sky (plain and textured), billboards, UI
+//   helpers        compiling, textures, stream buffers
+//   GlRenderer     resources, textures, baking, and draw(): opaque meshes, sky, blended meshes,
+//                  billboards, UI
 //
-// Per frame it uploads three streams (instances, billboards, UI vertices) into buffers that are orphaned
-// and refilled, sets the light arrays once, and issues one instanced draw per batch of FramePlan.
+// Why geometry is baked. The machine this game must run on draws with Mesa's llvmpipe, a software
+// rasteriser, where every instance of an instanced draw costs about 20 microseconds of fixed overhead on
+// the game thread (300 objects: 6 ms), while transforming their ~40,000 vertices on the CPU costs well
+// under a millisecond. So FramePlan groups instances by picture, and each group is baked here into one
+// stream of world-space vertices and drawn with a single call. For the same reason lighting is worked
+// out per vertex: per pixel each light costs a full-screen pass, per vertex it is nearly free; flat faces
+// light the same either way, and large planes arrive in tiles (see FramePlan) so lamps and headlights
+// still pool on roads and ground.
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <unordered_map>
 
@@ -22,85 +32,41 @@ namespace {
 
 // ---------------------------------------------------------------------------------------------- shaders
 
-constexpr const char* kLitVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 i_world0;
-layout(location = 4) in vec4 i_world1;
-layout(location = 5) in vec4 i_world2;
-layout(location = 6) in vec4 i_world3;
-layout(location = 7) in vec4 i_color;
-layout(location = 8) in vec4 i_emission;
-layout(location = 9) in vec4 i_tex;
-layout(location = 10) in uvec4 i_lights0;
-layout(location = 11) in uvec4 i_lights1;
-uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-flat out vec4 v_color;
-flat out vec3 v_emission;
-flat out uvec4 v_lights0;
-flat out uvec4 v_lights1;
-void main() {
-  mat4 world = mat4(i_world0, i_world1, i_world2, i_world3);
-  vec4 wp = world * vec4(a_pos, 1.0);
-  v_world = wp.xyz;
-  v_normal = transpose(inverse(mat3(world))) * a_normal;
-  v_uv = a_uv * i_tex.zw + i_tex.xy;
-  v_color = i_color;
-  v_emission = i_emission.rgb;
-  v_lights0 = i_lights0;
-  v_lights1 = i_lights1;
-  gl_Position = u_view_proj * wp;
-}
-)";
-
-constexpr const char* kFogGlsl = R"(
-uniform int u_fog_mode;   // 0 off, 1 linear, 2 exponential, 3 squared exponential
-uniform vec3 u_fog_color;
-uniform vec3 u_fog_params;  // density, start, end
-vec3 apply_fog(vec3 color, float dist) {
-  if (u_fog_mode == 0) return color;
-  float f;
-  if (u_fog_mode == 1) {
-    f = (u_fog_params.z - dist) / max(u_fog_params.z - u_fog_params.y, 1e-4);
-  } else {
-    float d = u_fog_params.x * dist;
-    f = u_fog_mode == 2 ? exp(-d) : exp(-d * d);
-  }
-  return mix(u_fog_color, color, clamp(f, 0.0, 1.0));
-}
-)";
-
-constexpr const char* kLitFs = R"(
+constexpr const char* kLitVs = R"(
 const int MAX_LIGHTS = 16;
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-flat in vec4 v_color;
-flat in vec3 v_emission;
-flat in uvec4 v_lights0;
-flat in uvec4 v_lights1;
-uniform sampler2D u_texture;
-uniform vec3 u_camera;
+layout(location = 0) in vec3 a_pos;       // world space
+layout(location = 1) in vec3 a_normal;    // world space, unit length
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in vec4 a_emission;
+layout(location = 5) in uvec4 a_lights0;  // indices into the light arrays, 255 ends the list
+layout(location = 6) in uvec4 a_lights1;
+uniform mat4 u_view_proj;
 uniform vec3 u_to_sun;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient;
-uniform vec4 u_light_pos[MAX_LIGHTS];
-uniform vec4 u_light_dir[MAX_LIGHTS];
-uniform vec4 u_light_color[MAX_LIGHTS];
-out vec4 o_color;
+uniform vec4 u_light_pos[MAX_LIGHTS];    // position, range
+uniform vec4 u_light_dir[MAX_LIGHTS];    // direction, cosine of the cone's edge
+uniform vec4 u_light_color[MAX_LIGHTS];  // colour x intensity, cosine where the cone is full
+uniform vec3 u_camera;
+uniform vec3 u_camera_forward;
+// Few varyings: a software rasteriser sets every one up per triangle. The view depth stands in for the
+// distance in fog, as is usual, because it interpolates exactly across a triangle.
+out float v_depth;
+#ifdef TEXTURED
+out vec4 v_mul;  // colour x light, alpha
+out vec3 v_add;  // emission, not darkened by the picture
+out vec2 v_uv;
+#else
+out vec4 v_lit;  // colour x light + emission, alpha
+#endif
 
-vec3 local_light(uint i, vec3 n) {
+vec3 local_light(uint i, vec3 p, vec3 n) {
   vec4 pr = u_light_pos[i];
-  vec3 d = pr.xyz - v_world;
+  vec3 d = pr.xyz - p;
   float d2 = dot(d, d);
-  float r2 = pr.w * pr.w;
-  if (d2 >= r2) return vec3(0.0);
   vec3 l = d * inversesqrt(max(d2, 1e-8));
-  float falloff = 1.0 - d2 / r2;
+  float falloff = max(1.0 - d2 / (pr.w * pr.w), 0.0);
   vec4 dc = u_light_dir[i];
   vec4 col = u_light_color[i];
   float cone = smoothstep(dc.w, col.w, dot(-l, dc.xyz));
@@ -108,96 +74,128 @@ vec3 local_light(uint i, vec3 n) {
 }
 
 void main() {
-  vec4 albedo = texture(u_texture, v_uv) * v_color;
-  vec3 n = normalize(v_normal);
+  vec3 n = a_normal;
   // A touch of sky from above keeps faces the sun misses from going flat.
   vec3 light = u_ambient * (0.8 + 0.2 * n.y) + u_sun_color * max(dot(n, u_to_sun), 0.0);
-  for (int k = 0; k < 4; ++k) {
-    if (v_lights0[k] == 255u) break;
-    light += local_light(v_lights0[k], n);
+  for (int k = 0; k < 8; ++k) {
+    uint i = k < 4 ? a_lights0[k] : a_lights1[k - 4];
+    if (i == 255u) break;
+    light += local_light(i, a_pos, n);
   }
-  if (v_lights0.w != 255u) {
-    for (int k = 0; k < 4; ++k) {
-      if (v_lights1[k] == 255u) break;
-      light += local_light(v_lights1[k], n);
-    }
-  }
-  vec3 color = albedo.rgb * light + v_emission;
-  o_color = vec4(apply_fog(color, length(v_world - u_camera)), albedo.a);
+  v_depth = dot(a_pos - u_camera, u_camera_forward);
+#ifdef TEXTURED
+  v_mul = vec4(a_color.rgb * light, a_color.a);
+  v_add = a_emission.rgb;
+  v_uv = a_uv;
+#else
+  v_lit = vec4(a_color.rgb * light + a_emission.rgb, a_color.a);
+#endif
+  gl_Position = u_view_proj * vec4(a_pos, 1.0);
+}
+)";
+
+// Every fog mode in one branch-free formula (a shader branch costs both sides on a software
+// rasteriser): keep = clamp(a * d + b) * exp(-c * d - (e * d)^2), the uniforms choosing the mode.
+constexpr const char* kFogGlsl = R"(
+uniform vec4 u_fog;  // a, b, c, e
+uniform vec3 u_fog_color;
+float fog_keep(float dist) {
+  float e = u_fog.w * dist;
+  return clamp(u_fog.x * dist + u_fog.y, 0.0, 1.0) * exp(-u_fog.z * dist - e * e);
+}
+)";
+
+constexpr const char* kLitFs = R"(
+in float v_depth;
+#ifdef TEXTURED
+in vec4 v_mul;
+in vec3 v_add;
+in vec2 v_uv;
+uniform sampler2D u_texture;
+#else
+in vec4 v_lit;
+#endif
+out vec4 o_color;
+void main() {
+#ifdef TEXTURED
+  vec4 t = texture(u_texture, v_uv);
+  vec4 c = vec4(t.rgb * v_mul.rgb + v_add, t.a * v_mul.a);
+#else
+  vec4 c = v_lit;
+#endif
+  o_color = vec4(mix(u_fog_color, c.rgb, fog_keep(v_depth)), c.a);
 }
 )";
 
 constexpr const char* kSkyVs = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 uniform mat4 u_view_rot_proj;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_bottom;
 out vec3 v_dir;
+out vec3 v_gradient;
 void main() {
   v_dir = a_pos;
+  // The gradient changes slowly over the dome's rings, so working it out per vertex loses nothing.
+  float y = normalize(a_pos).y;
+  v_gradient = mix(u_horizon, y >= 0.0 ? u_top : u_bottom, sqrt(abs(y)));
   vec4 p = u_view_rot_proj * vec4(a_pos, 1.0);
   gl_Position = p.xyww;  // on the far plane, behind everything drawn before
 }
 )";
 
-constexpr const char* kSkyFs = R"(#version 330 core
+constexpr const char* kSkyFs = R"(
 in vec3 v_dir;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_bottom;
-uniform int u_textured;
+in vec3 v_gradient;
 uniform sampler2D u_texture;
 uniform vec3 u_tint;
 uniform float u_rotation;  // radians
 out vec4 o_color;
 void main() {
+#ifdef TEXTURED
   vec3 d = normalize(v_dir);
-  vec3 c;
-  if (u_textured != 0) {
-    float u = (atan(d.x, d.z) - u_rotation) / 6.2831853 + 0.5;
-    float v = acos(clamp(d.y, -1.0, 1.0)) / 3.1415927;
-    c = texture(u_texture, vec2(u, v)).rgb * u_tint;
-  } else if (d.y >= 0.0) {
-    c = mix(u_horizon, u_top, pow(d.y, 0.5));
-  } else {
-    c = mix(u_horizon, u_bottom, pow(-d.y, 0.5));
-  }
-  o_color = vec4(c, 1.0);
+  float u = (atan(d.x, d.z) - u_rotation) / 6.2831853 + 0.5;
+  float v = acos(clamp(d.y, -1.0, 1.0)) / 3.1415927;
+  o_color = vec4(texture(u_texture, vec2(u, v)).rgb * u_tint, 1.0);
+#else
+  o_color = vec4(v_gradient, 1.0);
+#endif
 }
 )";
 
-constexpr const char* kBillboardVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in vec4 i_pos_size;
-layout(location = 4) in vec4 i_color;
+constexpr const char* kBillboardVs = R"(
+layout(location = 0) in vec3 a_pos;  // world space, already turned to the camera
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
 uniform mat4 u_view_proj;
-uniform vec3 u_right;
-uniform vec3 u_up;
+uniform vec3 u_camera;
 out vec2 v_uv;
 out vec4 v_color;
-out vec3 v_world;
+out float v_fog_keep;
 void main() {
-  vec3 p = i_pos_size.xyz + (u_right * a_pos.x + u_up * a_pos.y) * i_pos_size.w;
   v_uv = a_uv;
-  v_color = i_color;
-  v_world = p;
-  gl_Position = u_view_proj * vec4(p, 1.0);
+  v_fog_keep = fog_keep(length(a_pos - u_camera));
+  v_color = vec4(mix(u_fog_color, a_color.rgb, v_fog_keep), a_color.a);
+  gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
 )";
 
 constexpr const char* kBillboardFs = R"(
 in vec2 v_uv;
 in vec4 v_color;
-in vec3 v_world;
-uniform int u_textured;
+in float v_fog_keep;
 uniform sampler2D u_texture;
-uniform vec3 u_camera;
+uniform vec3 u_fog_color;
 out vec4 o_color;
 void main() {
-  vec4 c = v_color;
-  if (u_textured != 0) c *= texture(u_texture, v_uv);
-  else c.a *= smoothstep(1.0, 0.2, length(v_uv * 2.0 - 1.0));
-  if (c.a <= 0.004) discard;
-  o_color = vec4(apply_fog(c.rgb, length(v_world - u_camera)), c.a);
+#ifdef TEXTURED
+  vec4 t = texture(u_texture, v_uv);
+  o_color = vec4(mix(u_fog_color, t.rgb * v_color.rgb, v_fog_keep), t.a * v_color.a);
+#else
+  vec2 c = v_uv * 2.0 - 1.0;  // a soft round spot
+  o_color = vec4(v_color.rgb, v_color.a * clamp(1.0 - dot(c, c), 0.0, 1.0));
+#endif
 }
 )";
 
@@ -205,46 +203,34 @@ constexpr const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
-layout(location = 3) in vec2 a_local;
-layout(location = 4) in vec4 a_params;
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
-out vec2 v_local;
-flat out vec4 v_params;
 void main() {
   v_uv = a_uv;
   v_color = a_color;
-  v_local = a_local;
-  v_params = a_params;
   gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// The font atlas is bound with its coverage swizzled into alpha over white, so text, flat quads and
+// pictures all come out as colour times one texel.
 constexpr const char* kUiFs = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
-in vec2 v_local;
-flat in vec4 v_params;
-uniform sampler2D u_picture;
-uniform sampler2D u_glyphs;
+uniform sampler2D u_texture;
 out vec4 o_color;
-void main() {
-  if (v_params.y != 0.0) {
-    float a = atan(v_local.x * v_params.y, v_local.y);
-    if (a < 0.0) a += 6.2831853;
-    if (a > v_params.x * 6.2831853) discard;
-  }
-  vec4 c = v_color;
-  if (v_params.z > 1.5) c.a *= texture(u_glyphs, v_uv).r;
-  else if (v_params.z > 0.5) c *= texture(u_picture, v_uv);
-  o_color = c;
-}
+void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
-GLuint compile(GLenum type, const char* const* parts, int count, const char* name) {
+constexpr const char* kHeader = "#version 330 core\n";
+constexpr const char* kTexturedHeader = "#version 330 core\n#define TEXTURED 1\n";
+
+// ---------------------------------------------------------------------------------------------- helpers
+
+GLuint compile(GLenum type, std::initializer_list<const char*> parts, const char* name) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, count, parts, nullptr);
+  glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.begin(), nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -256,12 +242,9 @@ GLuint compile(GLenum type, const char* const* parts, int count, const char* nam
   return s;
 }
 
-GLuint program(const char* vs, std::initializer_list<const char*> fs_parts, const char* name) {
-  const char* fs[4];
-  int n = 0;
-  for (const char* p : fs_parts) fs[n++] = p;
-  GLuint v = compile(GL_VERTEX_SHADER, &vs, 1, name);
-  GLuint f = compile(GL_FRAGMENT_SHADER, fs, n, name);
+GLuint program(std::initializer_list<const char*> vs, std::initializer_list<const char*> fs, const char* name) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs, name);
+  GLuint f = compile(GL_FRAGMENT_SHADER, fs, name);
   GLuint p = glCreateProgram();
   glAttachShader(p, v);
   glAttachShader(p, f);
@@ -278,21 +261,28 @@ GLuint program(const char* vs, std::initializer_list<const char*> fs_parts, cons
   return p;
 }
 
-constexpr const char* kFsHeader = "#version 330 core\n";
-
-template <class U>
-U fog_uniforms_of(GLuint prog) {
-  return U{glGetUniformLocation(prog, "u_fog_mode"), glGetUniformLocation(prog, "u_fog_color"),
-           glGetUniformLocation(prog, "u_fog_params")};
-}
-
 struct FogUniforms {
-  GLint mode, color, params;
-};
-
-struct GpuMesh {
-  GLuint vao = 0, vbo = 0, ebo = 0;
-  GLsizei index_count = 0;
+  GLint terms = -1, color = -1;
+  void locate(GLuint prog) {
+    terms = glGetUniformLocation(prog, "u_fog");
+    color = glGetUniformLocation(prog, "u_fog_color");
+  }
+  void set(const Fog& fog) const {
+    glm::vec4 t(0, 1, 0, 0);  // no fog: keep everything
+    if (fog.enabled) {
+      switch (fog.mode) {
+        case FogMode::Linear: {
+          float span = std::max(fog.end - fog.start, 1e-4f);
+          t = {-1.0f / span, fog.end / span, 0, 0};
+          break;
+        }
+        case FogMode::Exponential: t = {0, 1, fog.density, 0}; break;
+        case FogMode::ExponentialSquared: t = {0, 1, 0, fog.density}; break;
+      }
+    }
+    glUniform4fv(terms, 1, &t.x);
+    glUniform3fv(color, 1, &fog.color.x);
+  }
 };
 
 struct Texture {
@@ -303,14 +293,53 @@ struct Texture {
 
 void* offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
-// Orphans a stream buffer and fills it; the driver hands back fresh storage instead of waiting for the
-// previous frame's draws.
-void stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
-  glBindBuffer(target, buffer);
-  if (bytes > capacity) capacity = bytes + bytes / 2;
-  glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
-  if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
-}
+uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
+
+// Data written every frame goes round a ring of buffers: the one filled now was last drawn from frames
+// ago, so writing it never waits for the GPU, and its storage is kept instead of orphaned (orphaning
+// makes a software driver allocate and fault in fresh memory every frame).
+struct StreamBuffer {
+  static constexpr int kRing = 3;
+  GLuint ids[kRing] = {};
+  size_t capacity[kRing] = {};
+  int next = 0;
+
+  void create() { glGenBuffers(kRing, ids); }
+  void destroy() { glDeleteBuffers(kRing, ids); }
+  /// Fills the next buffer of the ring and leaves it bound to target.
+  void fill(GLenum target, const void* data, size_t bytes) {
+    const int i = next;
+    next = (next + 1) % kRing;
+    glBindBuffer(target, ids[i]);
+    if (bytes > capacity[i]) {
+      capacity[i] = bytes + bytes / 2;
+      glBufferData(target, static_cast<GLsizeiptr>(capacity[i]), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+};
+
+/// A mesh vertex placed in the world, with its instance's material and lights.
+struct BakedVertex {
+  glm::vec3 position;
+  glm::vec3 normal;
+  glm::vec2 uv;
+  uint8_t color[4];
+  uint8_t emission[4];
+  uint8_t lights[kMaxLightsPerObject];
+};
+
+struct BillboardVertex {
+  glm::vec3 position;
+  glm::vec2 uv;
+  uint8_t color[4];
+};
+
+/// Index ranges of one frame's baked batches.
+struct DrawRange {
+  int texture;
+  uint32_t first, count;
+};
 
 // ------------------------------------------------------------------------------------------- GlRenderer
 
@@ -327,32 +356,48 @@ class GlRenderer final : public Renderer {
   bool draws_pixels() const override { return true; }
 
  private:
-  void point_instances(size_t first);
-  static void set_fog(const FogUniforms& u, const Fog& fog);
   GLuint texture_or_white(int id) const;
+  bool has_texture(int id) const { return id >= 0 && static_cast<size_t>(id) < m_textures.size(); }
   void upload(Texture& t, int width, int height, const uint8_t* rgba);
-  void draw_meshes(size_t begin, size_t end);
+  void bake_meshes();
+  void bake_billboards();
+  void draw_lit(size_t begin, size_t end);
+  void draw_sky(const Sky& sky);
+  void draw_billboards(const Fog& fog);
+  void draw_ui(int width, int height);
 
-  GLuint m_lit = 0, m_sky = 0, m_billboard = 0, m_ui = 0;
-  GpuMesh m_meshes[kMeshCount];
-  GLuint m_instance_vbo = 0, m_billboard_vbo = 0, m_billboard_vao = 0, m_ui_vao = 0, m_ui_vbo = 0, m_ui_ebo = 0;
-  size_t m_instance_cap = 0, m_billboard_cap = 0, m_ui_cap = 0, m_ui_quads_indexed = 0;
+  // Plain and textured variants of the lit, sky and billboard programs: llvmpipe runs both sides of a
+  // branch, so a texture fetch behind a uniform flag would cost every pixel anyway.
+  GLuint m_lit[2] = {}, m_sky[2] = {}, m_billboard[2] = {}, m_ui = 0;
+  struct LitUniforms {
+    GLint view_proj, texture, camera, camera_forward, to_sun, sun_color, ambient, light_pos, light_dir, light_color;
+    FogUniforms fog;
+  } m_lu[2]{};
+  struct SkyUniforms {
+    GLint view_rot_proj, top, horizon, bottom, texture, tint, rotation;
+  } m_su[2]{};
+  struct BillboardUniforms {
+    GLint view_proj, camera, texture;
+    FogUniforms fog;
+  } m_bu[2]{};
+  GLint m_ui_screen = -1;
+
+  MeshData m_mesh_data[kMeshCount][2];  // by Detail
+  GLuint m_sky_vao = 0, m_sky_vbo = 0, m_sky_ebo = 0;
+  GLsizei m_sky_indices = 0;
+  GLuint m_lit_vao = 0, m_billboard_vao = 0, m_ui_vao = 0, m_ui_ebo = 0;
+  StreamBuffer m_lit_vertices, m_lit_indices, m_billboard_vertices, m_billboard_indices, m_ui_vertices;
+  size_t m_ui_quads_indexed = 0;
   GLuint m_white = 0, m_atlas = 0;
   uint32_t m_atlas_revision = 0;
-  GLuint m_sampler_repeat = 0, m_sampler_clamp = 0, m_sampler_glyphs = 0;
+  GLuint m_sampler_repeat = 0, m_sampler_clamp = 0, m_sampler_flat = 0;  // flat: bilinear, no mipmaps
 
-  struct LitUniforms {
-    GLint view_proj, texture, camera, to_sun, sun_color, ambient, light_pos, light_dir, light_color;
-    FogUniforms fog;
-  } m_lu{};
-  struct SkyUniforms {
-    GLint view_rot_proj, top, horizon, bottom, textured, texture, tint, rotation;
-  } m_su{};
-  struct BillboardUniforms {
-    GLint view_proj, right, up, camera, texture, textured;
-    FogUniforms fog;
-  } m_bu{};
-  GLint m_ui_screen = -1;
+  std::vector<BakedVertex> m_baked;
+  std::vector<uint32_t> m_baked_indices;
+  std::vector<DrawRange> m_ranges;
+  std::vector<BillboardVertex> m_bill_vertices;
+  std::vector<uint32_t> m_bill_indices;
+  std::vector<DrawRange> m_bill_ranges;
 
   std::vector<Texture> m_textures;
   std::vector<uint8_t> m_texture_alpha;
@@ -363,85 +408,64 @@ class GlRenderer final : public Renderer {
 };
 
 GlRenderer::GlRenderer() {
-  m_lit = program(kLitVs, {kFsHeader, kFogGlsl, kLitFs}, "lit");
-  m_sky = program(kSkyVs, {kSkyFs}, "sky");
-  m_billboard = program(kBillboardVs, {kFsHeader, kFogGlsl, kBillboardFs}, "billboard");
-  m_ui = program(kUiVs, {kUiFs}, "ui");
-  m_lu = {glGetUniformLocation(m_lit, "u_view_proj"),   glGetUniformLocation(m_lit, "u_texture"),
-          glGetUniformLocation(m_lit, "u_camera"),      glGetUniformLocation(m_lit, "u_to_sun"),
-          glGetUniformLocation(m_lit, "u_sun_color"),   glGetUniformLocation(m_lit, "u_ambient"),
-          glGetUniformLocation(m_lit, "u_light_pos"),   glGetUniformLocation(m_lit, "u_light_dir"),
-          glGetUniformLocation(m_lit, "u_light_color"), fog_uniforms_of<FogUniforms>(m_lit)};
-  auto sky = [&](const char* n) { return glGetUniformLocation(m_sky, n); };
-  m_su = {sky("u_view_rot_proj"), sky("u_top"),     sky("u_horizon"), sky("u_bottom"),
-          sky("u_textured"),      sky("u_texture"), sky("u_tint"),    sky("u_rotation")};
-  auto bb = [&](const char* n) { return glGetUniformLocation(m_billboard, n); };
-  m_bu = {bb("u_view_proj"), bb("u_right"),    bb("u_up"), bb("u_camera"), bb("u_texture"),
-          bb("u_textured"),  fog_uniforms_of<FogUniforms>(m_billboard)};
+  for (int t = 0; t < 2; ++t) {
+    const char* variant = t ? kTexturedHeader : kHeader;
+    GLuint lit = m_lit[t] = program({variant, kLitVs}, {variant, kFogGlsl, kLitFs}, t ? "lit textured" : "lit");
+    auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
+    m_lu[t] = {u("u_view_proj"), u("u_texture"),   u("u_camera"),    u("u_camera_forward"), u("u_to_sun"),
+               u("u_sun_color"), u("u_ambient"),   u("u_light_pos"), u("u_light_dir"),      u("u_light_color"), {}};
+    m_lu[t].fog.locate(lit);
+
+    GLuint sky = m_sky[t] = program({kSkyVs}, {variant, kSkyFs}, t ? "sky textured" : "sky");
+    auto su = [&](const char* n) { return glGetUniformLocation(sky, n); };
+    m_su[t] = {su("u_view_rot_proj"), su("u_top"),  su("u_horizon"), su("u_bottom"),
+               su("u_texture"),       su("u_tint"), su("u_rotation")};
+
+    GLuint bb = m_billboard[t] =
+        program({kHeader, kFogGlsl, kBillboardVs}, {variant, kBillboardFs}, t ? "billboard textured" : "billboard");
+    m_bu[t] = {glGetUniformLocation(bb, "u_view_proj"), glGetUniformLocation(bb, "u_camera"),
+               glGetUniformLocation(bb, "u_texture"), {}};
+    m_bu[t].fog.locate(bb);
+  }
+  m_ui = program({kUiVs}, {kUiFs}, "ui");
   m_ui_screen = glGetUniformLocation(m_ui, "u_screen");
   glUseProgram(m_ui);
-  glUniform1i(glGetUniformLocation(m_ui, "u_picture"), 0);
-  glUniform1i(glGetUniformLocation(m_ui, "u_glyphs"), 1);
+  glUniform1i(glGetUniformLocation(m_ui, "u_texture"), 0);
 
-  glGenBuffers(1, &m_instance_vbo);
-  for (int i = 0; i < kMeshCount; ++i) {
-    MeshData data = build_mesh(static_cast<Mesh>(i));
-    GpuMesh& m = m_meshes[i];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, uv)));
-    glGenBuffers(1, &m.ebo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    m.index_count = static_cast<GLsizei>(data.indices.size());
-    for (GLuint a = 3; a <= 11; ++a) {
-      glEnableVertexAttribArray(a);
-      glVertexAttribDivisor(a, 1);
-    }
-  }
+  for (int i = 0; i < kMeshCount; ++i)
+    for (int d = 0; d < 2; ++d) m_mesh_data[i][d] = build_mesh(static_cast<Mesh>(i), static_cast<Detail>(d));
 
-  // Billboards: the quad's corners with their own instance stream.
-  glGenVertexArrays(1, &m_billboard_vao);
-  glBindVertexArray(m_billboard_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, m_meshes[static_cast<int>(Mesh::Quad)].vbo);
+  // The sky dome is the one mesh drawn as it is.
+  const MeshData& sphere = m_mesh_data[static_cast<int>(Mesh::Sphere)][0];
+  glGenVertexArrays(1, &m_sky_vao);
+  glBindVertexArray(m_sky_vao);
+  glGenBuffers(1, &m_sky_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m_sky_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.vertices.size() * sizeof(Vertex)),
+               sphere.vertices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), offset(offsetof(Vertex, uv)));
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_meshes[static_cast<int>(Mesh::Quad)].ebo);
-  glGenBuffers(1, &m_billboard_vbo);
-  for (GLuint a = 3; a <= 4; ++a) {
-    glEnableVertexAttribArray(a);
-    glVertexAttribDivisor(a, 1);
-  }
+  glGenBuffers(1, &m_sky_ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_sky_ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.indices.size() * sizeof(uint16_t)),
+               sphere.indices.data(), GL_STATIC_DRAW);
+  m_sky_indices = static_cast<GLsizei>(sphere.indices.size());
 
+  // The streamed VAOs get their attribute pointers each frame, once their ring buffer is chosen.
+  glGenVertexArrays(1, &m_lit_vao);
+  glBindVertexArray(m_lit_vao);
+  for (GLuint a = 0; a <= 6; ++a) glEnableVertexAttribArray(a);
+  glGenVertexArrays(1, &m_billboard_vao);
+  glBindVertexArray(m_billboard_vao);
+  for (GLuint a = 0; a <= 2; ++a) glEnableVertexAttribArray(a);
   glGenVertexArrays(1, &m_ui_vao);
   glBindVertexArray(m_ui_vao);
-  glGenBuffers(1, &m_ui_vbo);
   glGenBuffers(1, &m_ui_ebo);
-  glBindBuffer(GL_ARRAY_BUFFER, m_ui_vbo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ui_ebo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), offset(offsetof(UiVertex, color)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, local)));
-  glEnableVertexAttribArray(4);
-  glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, params)));
+  for (GLuint a = 0; a <= 2; ++a) glEnableVertexAttribArray(a);
   glBindVertexArray(0);
+  for (StreamBuffer* b : {&m_lit_vertices, &m_lit_indices, &m_billboard_vertices, &m_billboard_indices, &m_ui_vertices})
+    b->create();
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &m_white);
@@ -451,41 +475,39 @@ GlRenderer::GlRenderer() {
   glGenTextures(1, &m_atlas);
   glBindTexture(GL_TEXTURE_2D, m_atlas);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
 
-  glGenSamplers(1, &m_sampler_repeat);
-  glSamplerParameteri(m_sampler_repeat, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glSamplerParameteri(m_sampler_repeat, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_sampler_repeat, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  glSamplerParameteri(m_sampler_repeat, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  glGenSamplers(1, &m_sampler_clamp);
-  glSamplerParameteri(m_sampler_clamp, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glSamplerParameteri(m_sampler_clamp, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_sampler_clamp, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(m_sampler_clamp, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glGenSamplers(1, &m_sampler_glyphs);
-  glSamplerParameteri(m_sampler_glyphs, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_sampler_glyphs, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glSamplerParameteri(m_sampler_glyphs, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(m_sampler_glyphs, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  auto sampler = [](GLenum min_filter, GLenum wrap) {
+    GLuint s = 0;
+    glGenSamplers(1, &s);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(min_filter));
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrap));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
+    return s;
+  };
+  m_sampler_repeat = sampler(GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
+  m_sampler_clamp = sampler(GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE);
+  m_sampler_flat = sampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
 }
 
 GlRenderer::~GlRenderer() {
-  for (GpuMesh& m : m_meshes) {
-    glDeleteVertexArrays(1, &m.vao);
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ebo);
-  }
-  GLuint buffers[] = {m_instance_vbo, m_billboard_vbo, m_ui_vbo, m_ui_ebo};
-  glDeleteBuffers(4, buffers);
-  GLuint vaos[] = {m_billboard_vao, m_ui_vao};
-  glDeleteVertexArrays(2, vaos);
+  for (StreamBuffer* b : {&m_lit_vertices, &m_lit_indices, &m_billboard_vertices, &m_billboard_indices, &m_ui_vertices})
+    b->destroy();
+  GLuint buffers[] = {m_sky_vbo, m_sky_ebo, m_ui_ebo};
+  glDeleteBuffers(3, buffers);
+  GLuint vaos[] = {m_sky_vao, m_lit_vao, m_billboard_vao, m_ui_vao};
+  glDeleteVertexArrays(4, vaos);
   for (Texture& t : m_textures) glDeleteTextures(1, &t.id);
   glDeleteTextures(1, &m_white);
   glDeleteTextures(1, &m_atlas);
-  GLuint samplers[] = {m_sampler_repeat, m_sampler_clamp, m_sampler_glyphs};
+  GLuint samplers[] = {m_sampler_repeat, m_sampler_clamp, m_sampler_flat};
   glDeleteSamplers(3, samplers);
-  for (GLuint p : {m_lit, m_sky, m_billboard, m_ui}) glDeleteProgram(p);
+  for (GLuint p : {m_lit[0], m_lit[1], m_sky[0], m_sky[1], m_billboard[0], m_billboard[1], m_ui}) glDeleteProgram(p);
 }
+
+// ------------------------------------------------------------------------------------------------ textures
 
 void GlRenderer::upload(Texture& t, int width, int height, const uint8_t* rgba) {
   t.width = width;
@@ -522,55 +544,191 @@ int GlRenderer::load_texture(const std::string& path) {
 }
 
 void GlRenderer::update_texture(int id, int width, int height, const uint8_t* rgba) {
-  if (id < 0 || static_cast<size_t>(id) >= m_textures.size() || width <= 0 || height <= 0 || !rgba) return;
+  if (!has_texture(id) || width <= 0 || height <= 0 || !rgba) return;
   upload(m_textures[static_cast<size_t>(id)], width, height, rgba);
   m_texture_alpha[static_cast<size_t>(id)] = m_textures[static_cast<size_t>(id)].alpha;
 }
 
 glm::ivec2 GlRenderer::texture_size(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= m_textures.size()) return {0, 0};
+  if (!has_texture(id)) return {0, 0};
   const Texture& t = m_textures[static_cast<size_t>(id)];
   return {t.width, t.height};
 }
 
 GLuint GlRenderer::texture_or_white(int id) const {
-  if (id < 0 || static_cast<size_t>(id) >= m_textures.size()) return m_white;
-  return m_textures[static_cast<size_t>(id)].id;
+  return has_texture(id) ? m_textures[static_cast<size_t>(id)].id : m_white;
 }
 
-// GL 3.3 has no base instance, so each batch re-aims the instance attributes at its slice.
-void GlRenderer::point_instances(size_t first) {
-  size_t base = first * sizeof(InstanceData);
-  for (GLuint c = 0; c < 4; ++c)
-    glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                          offset(base + offsetof(InstanceData, world) + c * sizeof(glm::vec4)));
-  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), offset(base + offsetof(InstanceData, color)));
-  glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                        offset(base + offsetof(InstanceData, emission)));
-  glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), offset(base + offsetof(InstanceData, tex)));
-  glVertexAttribIPointer(10, 4, GL_UNSIGNED_BYTE, sizeof(InstanceData),
-                         offset(base + offsetof(InstanceData, lights)));
-  glVertexAttribIPointer(11, 4, GL_UNSIGNED_BYTE, sizeof(InstanceData),
-                         offset(base + offsetof(InstanceData, lights) + 4));
+// -------------------------------------------------------------------------------------------------- baking
+
+void GlRenderer::bake_meshes() {
+  m_baked.clear();
+  m_baked_indices.clear();
+  m_ranges.clear();
+  for (const MeshBatch& batch : m_plan.batches) {
+    DrawRange range{batch.texture, static_cast<uint32_t>(m_baked_indices.size()), 0};
+    for (uint32_t k = batch.first; k < batch.first + batch.count; ++k) {
+      const InstanceData& in = m_plan.instances[k];
+      const MeshData& mesh = m_mesh_data[static_cast<int>(in.mesh)][static_cast<int>(in.detail)];
+      const glm::mat3 m(in.world);
+      // Placements are translation, rotation and scale, for which the inverse transpose is M * S^-2.
+      const glm::vec3 inv_s2(1.0f / std::max(glm::dot(m[0], m[0]), 1e-12f), 1.0f / std::max(glm::dot(m[1], m[1]), 1e-12f),
+                             1.0f / std::max(glm::dot(m[2], m[2]), 1e-12f));
+      const glm::vec3 t(in.world[3]);
+      BakedVertex v{};
+      for (int c = 0; c < 4; ++c) v.color[c] = to_byte(in.color[c]);
+      for (int c = 0; c < 3; ++c) v.emission[c] = to_byte(in.emission[c]);
+      std::copy(in.lights, in.lights + kMaxLightsPerObject, v.lights);
+      const uint32_t base = static_cast<uint32_t>(m_baked.size());
+      for (const Vertex& src : mesh.vertices) {
+        v.position = m * src.position + t;
+        glm::vec3 n = m * (src.normal * inv_s2);
+        float len2 = glm::dot(n, n);
+        v.normal = len2 > 0 ? n * (1.0f / std::sqrt(len2)) : src.normal;
+        v.uv = src.uv * glm::vec2(in.tex.z, in.tex.w) + glm::vec2(in.tex.x, in.tex.y);
+        m_baked.push_back(v);
+      }
+      for (uint16_t i : mesh.indices) m_baked_indices.push_back(base + i);
+    }
+    range.count = static_cast<uint32_t>(m_baked_indices.size()) - range.first;
+    m_ranges.push_back(range);
+  }
 }
 
-void GlRenderer::set_fog(const FogUniforms& u, const Fog& fog) {
-  int mode = fog.enabled ? 1 + static_cast<int>(fog.mode) : 0;
-  glUniform1i(u.mode, mode);
-  glUniform3fv(u.color, 1, &fog.color.x);
-  glUniform3f(u.params, fog.density, fog.start, fog.end);
+void GlRenderer::bake_billboards() {
+  m_bill_vertices.clear();
+  m_bill_indices.clear();
+  m_bill_ranges.clear();
+  const glm::vec3 r = m_plan.camera_right * 0.5f, u = m_plan.camera_up * 0.5f;
+  for (const BillboardBatch& b : m_plan.billboard_batches) {
+    DrawRange range{b.texture, static_cast<uint32_t>(m_bill_indices.size()), b.count * 6};
+    for (uint32_t k = b.first; k < b.first + b.count; ++k) {
+      const BillboardInstance& in = m_plan.billboards[k];
+      const glm::vec3 c(in.position_size);
+      const float s = in.position_size.w;
+      BillboardVertex v{};
+      for (int i = 0; i < 4; ++i) v.color[i] = to_byte(in.color[i]);
+      const uint32_t base = static_cast<uint32_t>(m_bill_vertices.size());
+      const glm::vec3 corners[4] = {c + (-r - u) * s, c + (r - u) * s, c + (r + u) * s, c + (-r + u) * s};
+      const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int i = 0; i < 4; ++i) {
+        v.position = corners[i];
+        v.uv = uvs[i];
+        m_bill_vertices.push_back(v);
+      }
+      const uint32_t quad[6] = {base, base + 1, base + 2, base + 2, base + 3, base};
+      m_bill_indices.insert(m_bill_indices.end(), quad, quad + 6);
+    }
+    m_bill_ranges.push_back(range);
+  }
 }
 
-void GlRenderer::draw_meshes(size_t begin, size_t end) {
-  glBindBuffer(GL_ARRAY_BUFFER, m_instance_vbo);
-  for (size_t b = begin; b < end; ++b) {
-    const MeshBatch& batch = m_plan.batches[b];
-    const GpuMesh& mesh = m_meshes[static_cast<int>(batch.mesh)];
-    glBindVertexArray(mesh.vao);
-    point_instances(batch.first);
-    glBindTexture(GL_TEXTURE_2D, texture_or_white(batch.texture));
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(batch.count));
+// ------------------------------------------------------------------------------------------------- drawing
+
+void GlRenderer::draw_lit(size_t begin, size_t end) {
+  int variant = -1;
+  for (size_t i = begin; i < end; ++i) {
+    const DrawRange& r = m_ranges[i];
+    if (r.count == 0) continue;
+    const int v = has_texture(r.texture) ? 1 : 0;
+    if (v != variant) glUseProgram(m_lit[variant = v]);
+    if (v) glBindTexture(GL_TEXTURE_2D, texture_or_white(r.texture));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, offset(r.first * sizeof(uint32_t)));
+    ++m_draw_calls;
+  }
+}
+
+void GlRenderer::draw_sky(const Sky& sky) {
+  const int variant = has_texture(sky.texture) ? 1 : 0;
+  const SkyUniforms& su = m_su[variant];
+  glUseProgram(m_sky[variant]);
+  glm::mat4 m = m_plan.proj * glm::mat4(glm::mat3(m_plan.view));
+  glUniformMatrix4fv(su.view_rot_proj, 1, GL_FALSE, &m[0][0]);
+  glUniform3fv(su.top, 1, &sky.top.x);
+  glUniform3fv(su.horizon, 1, &sky.horizon.x);
+  glUniform3fv(su.bottom, 1, &sky.bottom.x);
+  glUniform1i(su.texture, 0);
+  glm::vec3 tint = sky.tint * sky.exposure;
+  glUniform3fv(su.tint, 1, &tint.x);
+  glUniform1f(su.rotation, glm::radians(sky.rotation_deg));
+  glBindTexture(GL_TEXTURE_2D, texture_or_white(sky.texture));
+  glBindSampler(0, m_sampler_clamp);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(m_sky_vao);
+  glDrawElements(GL_TRIANGLES, m_sky_indices, GL_UNSIGNED_SHORT, nullptr);
+  ++m_draw_calls;
+  glDepthFunc(GL_LESS);
+}
+
+void GlRenderer::draw_billboards(const Fog& fog) {
+  bake_billboards();
+  glBindVertexArray(m_billboard_vao);
+  m_billboard_vertices.fill(GL_ARRAY_BUFFER, m_bill_vertices.data(), m_bill_vertices.size() * sizeof(BillboardVertex));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), offset(offsetof(BillboardVertex, position)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), offset(offsetof(BillboardVertex, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BillboardVertex),
+                        offset(offsetof(BillboardVertex, color)));
+  m_billboard_indices.fill(GL_ELEMENT_ARRAY_BUFFER, m_bill_indices.data(), m_bill_indices.size() * sizeof(uint32_t));
+  for (int t = 0; t < 2; ++t) {
+    glUseProgram(m_billboard[t]);
+    glUniformMatrix4fv(m_bu[t].view_proj, 1, GL_FALSE, &m_plan.view_proj[0][0]);
+    glUniform3fv(m_bu[t].camera, 1, &m_plan.camera_position.x);
+    glUniform1i(m_bu[t].texture, 0);
+    m_bu[t].fog.set(fog);
+  }
+  glDisable(GL_CULL_FACE);
+  glBindSampler(0, m_sampler_clamp);
+  int variant = -1;
+  for (const DrawRange& r : m_bill_ranges) {
+    const int v = has_texture(r.texture) ? 1 : 0;
+    if (v != variant) glUseProgram(m_billboard[variant = v]);
+    if (v) glBindTexture(GL_TEXTURE_2D, texture_or_white(r.texture));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, offset(r.first * sizeof(uint32_t)));
+    ++m_draw_calls;
+  }
+}
+
+void GlRenderer::draw_ui(int width, int height) {
+  const FramePlan& plan = m_plan;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(m_ui);
+  glUniform2f(m_ui_screen, static_cast<float>(width), static_cast<float>(height));
+  glActiveTexture(GL_TEXTURE0);
+  if (m_atlas_revision != m_fonts.revision()) {
+    glBindTexture(GL_TEXTURE_2D, m_atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 m_fonts.pixels().data());
+    m_atlas_revision = m_fonts.revision();
+  }
+  glBindVertexArray(m_ui_vao);
+  size_t quads = plan.ui_vertices.size() / 4;
+  if (quads > m_ui_quads_indexed) {
+    // One shared index pattern for every quad; grown rarely, never per frame.
+    size_t n = quads + quads / 2 + 64;
+    std::vector<uint32_t> idx(n * 6);
+    for (size_t q = 0; q < n; ++q) {
+      uint32_t v = static_cast<uint32_t>(q * 4);
+      const uint32_t pattern[6] = {v, v + 1, v + 2, v + 2, v + 3, v};
+      std::copy(pattern, pattern + 6, idx.begin() + static_cast<long>(q * 6));
+    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                 GL_STATIC_DRAW);
+    m_ui_quads_indexed = n;
+  }
+  m_ui_vertices.fill(GL_ARRAY_BUFFER, plan.ui_vertices.data(), plan.ui_vertices.size() * sizeof(UiVertex));
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, position)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, uv)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), offset(offsetof(UiVertex, color)));
+  for (const UiBatch& b : plan.ui_batches) {
+    glBindTexture(GL_TEXTURE_2D, b.texture == kUiAtlas ? m_atlas : texture_or_white(b.texture));
+    // UI pictures are shown near their own size: plain bilinear filtering, no mipmap blending.
+    glBindSampler(0, m_sampler_flat);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
+                   offset(b.first_quad * 6 * sizeof(uint32_t)));
     ++m_draw_calls;
   }
 }
@@ -588,139 +746,63 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
   glClearColor(cc.r, cc.g, cc.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  stream(GL_ARRAY_BUFFER, m_instance_vbo, m_instance_cap, plan.instances.data(),
-         plan.instances.size() * sizeof(InstanceData));
+  bake_meshes();
+  glBindVertexArray(m_lit_vao);
+  m_lit_vertices.fill(GL_ARRAY_BUFFER, m_baked.data(), m_baked.size() * sizeof(BakedVertex));
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BakedVertex), offset(offsetof(BakedVertex, position)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(BakedVertex), offset(offsetof(BakedVertex, normal)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(BakedVertex), offset(offsetof(BakedVertex, uv)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BakedVertex), offset(offsetof(BakedVertex, color)));
+  glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(BakedVertex), offset(offsetof(BakedVertex, emission)));
+  glVertexAttribIPointer(5, 4, GL_UNSIGNED_BYTE, sizeof(BakedVertex), offset(offsetof(BakedVertex, lights)));
+  glVertexAttribIPointer(6, 4, GL_UNSIGNED_BYTE, sizeof(BakedVertex), offset(offsetof(BakedVertex, lights) + 4));
+  m_lit_indices.fill(GL_ELEMENT_ARRAY_BUFFER, m_baked_indices.data(), m_baked_indices.size() * sizeof(uint32_t));
 
-  // Lit meshes, opaque ones first so the sky and the blended ones are depth-tested against them.
-  glUseProgram(m_lit);
-  glUniformMatrix4fv(m_lu.view_proj, 1, GL_FALSE, &plan.view_proj[0][0]);
-  glUniform1i(m_lu.texture, 0);
-  glUniform3fv(m_lu.camera, 1, &plan.camera_position.x);
   glm::vec3 to_sun = glm::length(frame.sun.direction) > 0 ? -glm::normalize(frame.sun.direction) : glm::vec3(0, 1, 0);
   glm::vec3 sun_color = frame.sun.color * frame.sun.intensity;
-  glUniform3fv(m_lu.to_sun, 1, &to_sun.x);
-  glUniform3fv(m_lu.sun_color, 1, &sun_color.x);
-  glUniform3fv(m_lu.ambient, 1, &frame.sun.ambient.x);
-  if (plan.lights.count > 0) {
-    glUniform4fv(m_lu.light_pos, plan.lights.count, &plan.lights.position_range[0].x);
-    glUniform4fv(m_lu.light_dir, plan.lights.count, &plan.lights.direction_cos_outer[0].x);
-    glUniform4fv(m_lu.light_color, plan.lights.count, &plan.lights.color_cos_inner[0].x);
+  for (int t = 0; t < 2; ++t) {
+    const LitUniforms& u = m_lu[t];
+    glUseProgram(m_lit[t]);
+    glUniformMatrix4fv(u.view_proj, 1, GL_FALSE, &plan.view_proj[0][0]);
+    glUniform1i(u.texture, 0);
+    glUniform3fv(u.camera, 1, &plan.camera_position.x);
+    glUniform3fv(u.camera_forward, 1, &plan.camera_forward.x);
+    glUniform3fv(u.to_sun, 1, &to_sun.x);
+    glUniform3fv(u.sun_color, 1, &sun_color.x);
+    glUniform3fv(u.ambient, 1, &frame.sun.ambient.x);
+    if (plan.lights.count > 0) {
+      glUniform4fv(u.light_pos, plan.lights.count, &plan.lights.position_range[0].x);
+      glUniform4fv(u.light_dir, plan.lights.count, &plan.lights.direction_cos_outer[0].x);
+      glUniform4fv(u.light_color, plan.lights.count, &plan.lights.color_cos_inner[0].x);
+    }
+    u.fog.set(frame.fog);
   }
-  set_fog(m_lu.fog, frame.fog);
   glActiveTexture(GL_TEXTURE0);
   glBindSampler(0, m_sampler_repeat);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
+  // The view mirrors Z (see FramePlan), so outward faces wind clockwise on screen.
   glFrontFace(GL_CW);
-  draw_meshes(0, plan.first_blended);
+  // Opaque meshes first, so the sky and the blended ones are depth-tested against them.
+  draw_lit(0, plan.first_blended);
 
-  if (plan.sky) {
-    const Sky& sky = frame.sky;
-    glUseProgram(m_sky);
-    glm::mat4 rot_only = glm::mat4(glm::mat3(plan.view));
-    glm::mat4 m = plan.proj * rot_only;
-    glUniformMatrix4fv(m_su.view_rot_proj, 1, GL_FALSE, &m[0][0]);
-    glUniform3fv(m_su.top, 1, &sky.top.x);
-    glUniform3fv(m_su.horizon, 1, &sky.horizon.x);
-    glUniform3fv(m_su.bottom, 1, &sky.bottom.x);
-    bool textured = sky.texture >= 0 && static_cast<size_t>(sky.texture) < m_textures.size();
-    glUniform1i(m_su.textured, textured ? 1 : 0);
-    glUniform1i(m_su.texture, 0);
-    glm::vec3 tint = sky.tint * sky.exposure;
-    glUniform3fv(m_su.tint, 1, &tint.x);
-    glUniform1f(m_su.rotation, glm::radians(sky.rotation_deg));
-    glBindTexture(GL_TEXTURE_2D, texture_or_white(sky.texture));
-    glBindSampler(0, m_sampler_clamp);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    const GpuMesh& sphere = m_meshes[static_cast<int>(Mesh::Sphere)];
-    glBindVertexArray(sphere.vao);
-    glDrawElements(GL_TRIANGLES, sphere.index_count, GL_UNSIGNED_SHORT, nullptr);
-    ++m_draw_calls;
-    glDepthFunc(GL_LESS);
-  }
+  if (plan.sky) draw_sky(frame.sky);
 
   // Blended meshes far to near, writing no depth so those behind still show through.
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  if (plan.first_blended < plan.batches.size()) {
-    glUseProgram(m_lit);
+  if (plan.first_blended < m_ranges.size()) {
+    glBindVertexArray(m_lit_vao);
     glBindSampler(0, m_sampler_repeat);
     glEnable(GL_CULL_FACE);
-    draw_meshes(plan.first_blended, plan.batches.size());
+    draw_lit(plan.first_blended, m_ranges.size());
   }
 
-  if (!plan.billboards.empty()) {
-    glUseProgram(m_billboard);
-    glUniformMatrix4fv(m_bu.view_proj, 1, GL_FALSE, &plan.view_proj[0][0]);
-    glUniform3fv(m_bu.right, 1, &plan.camera_right.x);
-    glUniform3fv(m_bu.up, 1, &plan.camera_up.x);
-    glUniform3fv(m_bu.camera, 1, &plan.camera_position.x);
-    glUniform1i(m_bu.texture, 0);
-    set_fog(m_bu.fog, frame.fog);
-    glDisable(GL_CULL_FACE);
-    glBindSampler(0, m_sampler_clamp);
-    glBindVertexArray(m_billboard_vao);
-    stream(GL_ARRAY_BUFFER, m_billboard_vbo, m_billboard_cap, plan.billboards.data(),
-           plan.billboards.size() * sizeof(BillboardInstance));
-    const GLsizei quad_indices = m_meshes[static_cast<int>(Mesh::Quad)].index_count;
-    for (const BillboardBatch& b : plan.billboard_batches) {
-      size_t base = b.first * sizeof(BillboardInstance);
-      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance),
-                            offset(base + offsetof(BillboardInstance, position_size)));
-      glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance),
-                            offset(base + offsetof(BillboardInstance, color)));
-      bool has = b.texture >= 0 && static_cast<size_t>(b.texture) < m_textures.size();
-      glUniform1i(m_bu.textured, has ? 1 : 0);
-      glBindTexture(GL_TEXTURE_2D, texture_or_white(b.texture));
-      glDrawElementsInstanced(GL_TRIANGLES, quad_indices, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(b.count));
-      ++m_draw_calls;
-    }
-  }
-
-  if (!plan.ui_batches.empty()) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glUseProgram(m_ui);
-    glUniform2f(m_ui_screen, static_cast<float>(width), static_cast<float>(height));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_atlas);
-    glBindSampler(1, m_sampler_glyphs);
-    if (m_atlas_revision != m_fonts.revision()) {
-      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, FontAtlas::kAtlasSize, FontAtlas::kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                   m_fonts.pixels().data());
-      m_atlas_revision = m_fonts.revision();
-    }
-    glActiveTexture(GL_TEXTURE0);
-    glBindSampler(0, m_sampler_clamp);
-    glBindVertexArray(m_ui_vao);
-    size_t quads = plan.ui_vertices.size() / 4;
-    if (quads > m_ui_quads_indexed) {
-      // One shared index pattern for every quad; grown rarely, never per frame.
-      size_t n = quads + quads / 2 + 64;
-      std::vector<uint32_t> idx(n * 6);
-      for (size_t q = 0; q < n; ++q) {
-        uint32_t v = static_cast<uint32_t>(q * 4);
-        const uint32_t pattern[6] = {v, v + 1, v + 2, v + 2, v + 3, v};
-        std::copy(pattern, pattern + 6, idx.begin() + static_cast<long>(q * 6));
-      }
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                   GL_STATIC_DRAW);
-      m_ui_quads_indexed = n;
-    }
-    stream(GL_ARRAY_BUFFER, m_ui_vbo, m_ui_cap, plan.ui_vertices.data(), plan.ui_vertices.size() * sizeof(UiVertex));
-    for (const UiBatch& b : plan.ui_batches) {
-      glBindTexture(GL_TEXTURE_2D, texture_or_white(b.texture));
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
-                     offset(b.first_quad * 6 * sizeof(uint32_t)));
-      ++m_draw_calls;
-    }
-  }
+  if (!plan.billboards.empty()) draw_billboards(frame.fog);
+  if (!plan.ui_batches.empty()) draw_ui(width, height);
 
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);

@@ -47,14 +47,14 @@ class Builder {
   MeshData& m_out;
 };
 
-void build_box(Builder& b) {
+void build_box(Builder& b, int cells) {
   const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-  b.grid(0.5f * Z, Z, Y, 1, 1, 1);
-  b.grid(-0.5f * Z, -Z, Y, 1, 1, 1);
-  b.grid(0.5f * X, X, Y, 1, 1, 1);
-  b.grid(-0.5f * X, -X, Y, 1, 1, 1);
-  b.grid(0.5f * Y, Y, Z, 1, 1, 1);
-  b.grid(-0.5f * Y, -Y, -Z, 1, 1, 1);
+  b.grid(0.5f * Z, Z, Y, 1, 1, cells);
+  b.grid(-0.5f * Z, -Z, Y, 1, 1, cells);
+  b.grid(0.5f * X, X, Y, 1, 1, cells);
+  b.grid(-0.5f * X, -X, Y, 1, 1, cells);
+  b.grid(0.5f * Y, Y, Z, 1, 1, cells);
+  b.grid(-0.5f * Y, -Y, -Z, 1, 1, cells);
 }
 
 void build_cylinder(Builder& b, int segments) {
@@ -123,17 +123,19 @@ void build_ramp(Builder& b) {
 
 }  // namespace
 
-MeshData build_mesh(Mesh mesh) {
+MeshData build_mesh(Mesh mesh, Detail detail) {
   MeshData out;
   Builder b(out);
+  const bool fine = detail == Detail::Fine;
   switch (mesh) {
-    case Mesh::Box: build_box(b); break;
-    case Mesh::Cylinder: build_cylinder(b, 24); break;
-    // The ground is often one large plane lit by headlights: a grid keeps its depth precise and its
-    // vertices near the lights.
-    case Mesh::Plane: b.grid({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, 8); break;
+    // Fine boxes have faces of 2x2 cells: the centre vertex lets a lamp or headlight show on a wall.
+    case Mesh::Box: build_box(b, fine ? 2 : 1); break;
+    case Mesh::Cylinder: build_cylinder(b, fine ? 16 : 8); break;
+    // Fine planes are grids, so lights falling on a plane (or a tile of a large one) have vertices to
+    // land on.
+    case Mesh::Plane: b.grid({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, fine ? 2 : 1); break;
     case Mesh::Ramp: build_ramp(b); break;
-    case Mesh::Sphere: build_sphere_rings(out, 24, 16); break;
+    case Mesh::Sphere: build_sphere_rings(out, fine ? 16 : 8, fine ? 12 : 6); break;
     case Mesh::Quad: b.grid({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1, 1, 1); break;
     case Mesh::Count: break;
   }

@@ -20,8 +20,13 @@ struct MeshData {
   std::vector<uint16_t> indices;
 };
 
+/// How finely a mesh is made. Fine is the mesh as it is meant to look; coarse has the same shape in
+/// fewer triangles (boxes and planes lose only the inner vertices that catch local lights, round meshes
+/// get fewer sides), for what is far away or unlit.
+enum class Detail : uint8_t { Fine, Coarse };
+
 /// Builds one of the built-in meshes.
-MeshData build_mesh(Mesh mesh);
+MeshData build_mesh(Mesh mesh, Detail detail = Detail::Fine);
 
 /// Radius of the sphere around the origin that holds any built-in mesh (they all fit the unit box).
 inline constexpr float kMeshBoundRadius = 0.8660254f;

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/render_components.h"
+#include "engine/ui.h"
 
 namespace ks::render {
 
@@ -130,9 +131,80 @@ void SceneExtractor::extract(Renderer& r, const Engine* engine, int width, int h
     }
   }
 
-  if (engine) extract_ui(r, *engine, width, height, frame);
+  (void)width;
+  (void)height;
+  if (engine) extract_ui(r, frame);
 }
 
-void SceneExtractor::extract_ui(Renderer&, const Engine&, int, int, FrameData&) {}
+const Texture* SceneExtractor::widget_texture(const Graphic* widget, const std::string& path) {
+  if (path.empty()) return nullptr;
+  WidgetPicture& p = m_pictures[widget];
+  // A widget deleted and another made at the same address shows up as a changed path, so the cache
+  // never serves a stale picture.
+  if (p.path != path || !p.texture) {
+    p.path = path;
+    p.texture = Texture::from_file(path);
+  }
+  return p.texture.get();
+}
+
+void SceneExtractor::extract_ui(Renderer& r, FrameData& frame) {
+  m_ui.clear();
+  collect_ui(m_ui);
+  for (const UiDrawEntry& d : m_ui) {
+    const Graphic* g = d.graphic;
+    Vec4 color = g->color * d.tint;
+    color.a *= d.alpha;
+    if (color.a <= 0.0f) continue;
+    if (const auto* text = dynamic_cast<const Text*>(g)) {
+      if (text->text.empty()) continue;
+      UiText t;
+      t.min = d.rect.min;
+      t.max = d.rect.max;
+      t.text = text->text;
+      t.size_px = text->font_size * d.scale;
+      t.color = color;
+      t.halign = text->align == Text::Align::Left ? HAlign::Left
+                 : text->align == Text::Align::Right ? HAlign::Right
+                                                     : HAlign::Center;
+      t.valign = text->valign == Text::VAlign::Top ? VAlign::Top
+                 : text->valign == Text::VAlign::Bottom ? VAlign::Bottom
+                                                        : VAlign::Middle;
+      t.bold = text->bold;
+      t.wrap = text->wrap;
+      frame.ui.emplace_back(t);
+    } else if (const auto* img = dynamic_cast<const Image*>(g)) {
+      UiQuad q;
+      q.min = d.rect.min;
+      q.max = d.rect.max;
+      q.color = color;
+      q.texture = texture_id(r, widget_texture(g, img->sprite));
+      switch (img->fill_method) {
+        case Image::FillMethod::None: q.fill_kind = Fill::None; break;
+        case Image::FillMethod::Horizontal: q.fill_kind = Fill::Horizontal; break;
+        case Image::FillMethod::Vertical: q.fill_kind = Fill::Vertical; break;
+        case Image::FillMethod::Radial: q.fill_kind = Fill::Radial; break;
+      }
+      q.fill = img->fill_amount;
+      q.fill_reverse = img->fill_reverse;
+      frame.ui.emplace_back(q);
+    } else if (const auto* raw = dynamic_cast<const RawImage*>(g)) {
+      UiQuad q;
+      q.min = d.rect.min;
+      q.max = d.rect.max;
+      q.color = color;
+      if (raw->texture_id >= 0) {
+        std::shared_ptr<Texture> t = Texture::find(raw->texture_id);
+        q.texture = texture_id(r, t.get());
+      } else {
+        q.texture = texture_id(r, widget_texture(g, raw->texture));
+      }
+      // uv_rect counts up from the bottom of the picture; UiQuad's v starts at the top.
+      const Vec4& u = raw->uv_rect;
+      q.uv = {u.x, 1.0f - (u.y + u.w), u.x + u.z, 1.0f - u.y};
+      frame.ui.emplace_back(q);
+    }
+  }
+}
 
 }  // namespace ks::render

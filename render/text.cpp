@@ -72,7 +72,11 @@ struct FontAtlas::Impl {
 
   void begin_atlas() {
     pixels.assign(static_cast<size_t>(kAtlasSize) * kAtlasSize, 0);
-    packing = stbtt_PackBegin(&pack, pixels.data(), kAtlasSize, kAtlasSize, 0, 1, nullptr) != 0;
+    // The packer gets all but the last rows, whose last texels are the white corner of white_uv().
+    constexpr int kReserved = 4;
+    for (int y = kAtlasSize - kReserved; y < kAtlasSize; ++y)
+      for (int x = kAtlasSize - kReserved; x < kAtlasSize; ++x) pixels[static_cast<size_t>(y) * kAtlasSize + x] = 255;
+    packing = stbtt_PackBegin(&pack, pixels.data(), kAtlasSize, kAtlasSize - kReserved, kAtlasSize, 1, nullptr) != 0;
     if (packing) stbtt_PackSetOversampling(&pack, 1, 1);
   }
 

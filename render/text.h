@@ -44,6 +44,8 @@ class FontAtlas {
   /// Appends the glyph quads of a text laid out in its rectangle (alignment, wrapping) to out.
   void layout(const UiText& text, std::vector<GlyphQuad>& out) const;
 
+  /// A texel of full coverage in a corner glyphs never use, where flat UI quads sample the atlas.
+  static glm::vec2 white_uv() { return glm::vec2(static_cast<float>(kAtlasSize - 2) / kAtlasSize); }
   /// The atlas, one byte of coverage per pixel, kAtlasSize square.
   const std::vector<uint8_t>& pixels() const;
   /// Bumped whenever pixels() changes.

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/frame_plan.h"
+#include "render/text.h"
 
 namespace ks::render {
 namespace {
@@ -26,27 +27,69 @@ class Plan : public ::testing::Test {
   std::vector<uint8_t> alpha = {0, 0, 1};  // texture 2 has see-through pixels
 };
 
-TEST_F(Plan, InstancesAreGroupedByMeshAndTexture) {
+TEST_F(Plan, InstancesAreGroupedByPictureWhateverTheirMesh) {
   const Mesh meshes[3] = {Mesh::Box, Mesh::Cylinder, Mesh::Sphere};
   for (int i = 0; i < 300; ++i) {
     frame.items.push_back(item(meshes[i % 3], {(i % 20) - 10.0f, 0, 10.0f + i / 20}, i % 2 ? 1 : -1));
     frame.items.back().color.r = static_cast<float>(i);  // tags the item
   }
   build();
-  ASSERT_EQ(plan.batches.size(), 6u);
-  EXPECT_EQ(plan.first_blended, 6u);
+  ASSERT_EQ(plan.batches.size(), 2u);
+  EXPECT_EQ(plan.first_blended, 2u);
   EXPECT_EQ(plan.instances.size(), 300u);
   uint32_t next = 0;
   for (const MeshBatch& b : plan.batches) {
     EXPECT_EQ(b.first, next) << "batches are contiguous";
     next += b.count;
+    int seen[3] = {};
+    float last_z = -1;
     for (uint32_t k = b.first; k < b.first + b.count; ++k) {
-      const DrawItem& src = frame.items[static_cast<size_t>(plan.instances[k].color.r)];
-      EXPECT_EQ(src.mesh, b.mesh);
+      const InstanceData& in = plan.instances[k];
+      const DrawItem& src = frame.items[static_cast<size_t>(in.color.r)];
       EXPECT_EQ(src.texture, b.texture);
+      EXPECT_EQ(in.mesh, src.mesh);
+      ++seen[static_cast<int>(in.mesh) == 0 ? 0 : static_cast<int>(in.mesh) == 1 ? 1 : 2];
+      EXPECT_GE(in.world[3].z, last_z) << "near to far inside a batch";
+      last_z = in.world[3].z;
+    }
+    EXPECT_GT(seen[0] * seen[1] * seen[2], 0) << "meshes share a batch";
+  }
+  EXPECT_EQ(plan.draw_calls(), 3) << "two batches and the sky";
+}
+
+TEST_F(Plan, LargePlanesAreCutFinelyOnlyWhereALightFalls) {
+  DrawItem ground = item(Mesh::Plane, {0, -1, 60});
+  ground.world = glm::scale(ground.world, glm::vec3(48, 1, 24));  // one block, or 4 x 2 tiles of 12 m
+  ground.tex_scale = {8, 4};
+  ground.tex_offset = {0.5f, 0};
+  frame.items.push_back(ground);
+  frame.camera.position = {0, 50, 60};
+  frame.camera.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));  // looking straight down
+  build();
+  ASSERT_EQ(plan.instances.size(), 1u) << "unlit, the plane stays whole";
+  EXPECT_EQ(plan.instances[0].detail, Detail::Coarse);
+
+  Light lamp;
+  lamp.position = {0, 0, 60};
+  lamp.range = 5;
+  frame.lights.push_back(lamp);
+  build();
+  ASSERT_EQ(plan.instances.size(), 8u);
+  glm::vec4 corner(-1);
+  int lit = 0;
+  for (const InstanceData& in : plan.instances) {
+    EXPECT_FLOAT_EQ(glm::length(glm::vec3(in.world[0])), 12.0f);
+    EXPECT_FLOAT_EQ(glm::length(glm::vec3(in.world[2])), 12.0f);
+    EXPECT_FLOAT_EQ(in.tex.z, 2.0f) << "each tile shows its share of the picture's repeats";
+    EXPECT_FLOAT_EQ(in.tex.w, 2.0f);
+    if (in.world[3].x == -18.0f && in.world[3].z == 54.0f) corner = in.tex;
+    if (in.lights[0] != 255) {
+      ++lit;
+      EXPECT_EQ(in.detail, Detail::Fine) << "a lit tile keeps the vertices the light lands on";
     }
   }
-  EXPECT_EQ(plan.draw_calls(), 7) << "six batches and the sky";
+  EXPECT_EQ(corner, glm::vec4(0.5f, 0, 2, 2)) << "the corner tile starts where the whole plane starts";
+  EXPECT_EQ(lit, 4) << "only the tiles round the lamp take it";
 }
 
 TEST_F(Plan, SeeThroughItemsComeLastFromFarToNear) {
@@ -121,7 +164,7 @@ TEST_F(Plan, NoObjectTakesMoreLightsThanItsShaderReads) {
   for (int k = 0; k < kMaxLightsPerObject; ++k) EXPECT_NE(plan.instances[0].lights[k], 255);
 }
 
-TEST_F(Plan, UiBatchesBreakOnlyWhenThePictureChanges) {
+TEST_F(Plan, UiBatchesBreakWhenTheSampledTextureChanges) {
   auto quad = [](int texture) {
     UiQuad q;
     q.min = {0, 0};
@@ -129,14 +172,39 @@ TEST_F(Plan, UiBatchesBreakOnlyWhenThePictureChanges) {
     q.texture = texture;
     return q;
   };
-  frame.ui = {quad(0), quad(-1), quad(0), quad(1), quad(-1), quad(0)};
+  // Flat quads sample the font atlas's white corner, so they batch with text, not with pictures.
+  frame.ui = {quad(-1), quad(-1), quad(0), quad(0), quad(-1)};
   build();
   ASSERT_EQ(plan.ui_batches.size(), 3u);
-  EXPECT_EQ(plan.ui_batches[0].texture, 0);
-  EXPECT_EQ(plan.ui_batches[0].quads, 3u);
-  EXPECT_EQ(plan.ui_batches[1].texture, 1);
+  EXPECT_EQ(plan.ui_batches[0].texture, kUiAtlas);
+  EXPECT_EQ(plan.ui_batches[0].quads, 2u);
+  EXPECT_EQ(plan.ui_batches[1].texture, 0);
   EXPECT_EQ(plan.ui_batches[1].quads, 2u);
-  EXPECT_EQ(plan.ui_vertices.size(), 24u);
+  EXPECT_EQ(plan.ui_vertices.size(), 20u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(plan.ui_vertices[static_cast<size_t>(i)].uv, FontAtlas::white_uv());
+}
+
+TEST_F(Plan, RadialFillIsAFanOverTheFilledPart) {
+  UiQuad dial;
+  dial.min = {100, 100};
+  dial.max = {200, 200};
+  dial.fill_kind = Fill::Radial;
+  dial.fill = 0.25f;  // clockwise from the top: the top-right quarter
+  frame.ui = {dial};
+  build();
+  ASSERT_EQ(plan.ui_vertices.size(), 8u) << "two triangles, from the top to the corner and on to the right";
+  for (const UiVertex& v : plan.ui_vertices) {
+    EXPECT_GE(v.position.x, 150.0f - 1e-3f);
+    EXPECT_LE(v.position.y, 150.0f + 1e-3f);
+  }
+  dial.fill_reverse = true;  // counter-clockwise: the top-left quarter
+  frame.ui = {dial};
+  build();
+  for (const UiVertex& v : plan.ui_vertices) EXPECT_LE(v.position.x, 150.0f + 1e-3f);
+  dial.fill = 1;
+  frame.ui = {dial};
+  build();
+  EXPECT_EQ(plan.ui_vertices.size(), 20u) << "the whole way round in five straight stretches";
 }
 
 struct FillCase {

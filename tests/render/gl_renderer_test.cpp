@@ -114,33 +114,36 @@ TEST_F(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
   frame.sun.ambient = glm::vec3(0);
   frame.sky.enabled = false;
   frame.camera.clear_color = {0, 0, 0, 1};
-  // A wall 10 m ahead, a point light 1 m before its left part and a spot aimed at its right part.
-  DrawItem wall = box({0, 0, 10}, {1, 1, 1, 1}, {20, 10, 0.5f});
+  // A wall 20 m ahead made of a plane 40 x 20 m: tiles with vertices every 5 m, where lights are
+  // evaluated. A point light 1 m before its left part, a spot aimed at its right part.
+  DrawItem wall;
+  wall.mesh = Mesh::Plane;
+  wall.world = placed({0, 0, 20}, {40, 1, 20}, glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
   frame.items.push_back(wall);
   Light point;
-  point.position = {-4, 0, 9};
+  point.position = {-10, 0, 19};
   point.range = 3;
   point.intensity = 2;
   point.color = {1, 0.5f, 0};
   Light spot;
   spot.kind = Light::Kind::Spot;
-  spot.position = {4, 0, 5};
+  spot.position = {10, 0, 15};
   spot.direction = {0, 0, 1};
   spot.range = 20;
-  spot.spot_angle_deg = 20;
+  spot.spot_angle_deg = 40;  // reaches 1.8 m round its aim on the wall, short of the next vertex
   spot.intensity = 2;
   frame.lights = {point, spot};
   Image img = shoot("lights");
-  auto screen_x = [&](float x) {
-    return kW / 2 + static_cast<int>(x / (9.75f * std::tan(glm::radians(30.0f)) * kW / kH) * kW / 2);
-  };
-  Rgb lit_point = px(img, screen_x(-4), kH / 2);
+  const float half_w = 20.0f * std::tan(glm::radians(30.0f)) * kW / kH;
+  auto sx = [&](float x) { return kW / 2 + static_cast<int>(x / half_w * kW / 2); };
+  auto sy = [&](float y) { return kH / 2 - static_cast<int>(y / half_w * kW / 2); };
+  Rgb lit_point = px(img, sx(-10), sy(0));
   EXPECT_GT(lit_point.r, 150);
   EXPECT_LT(lit_point.b, 10) << "the point light's colour";
-  EXPECT_TRUE(near_color(px(img, screen_x(-4), kH / 2 - 100), {0, 0, 0}, 2)) << "beyond the point light's range";
-  EXPECT_GT(px(img, screen_x(4), kH / 2).b, 150) << "inside the spot's cone";
-  EXPECT_TRUE(near_color(px(img, screen_x(4), kH / 2 - 80), {0, 0, 0}, 2)) << "outside the spot's cone";
-  EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {0, 0, 0}, 2)) << "between the two";
+  EXPECT_TRUE(near_color(px(img, sx(-17.5f), sy(2.5f)), {0, 0, 0}, 2)) << "beyond the point light's range";
+  EXPECT_GT(px(img, sx(10), sy(0)).b, 150) << "inside the spot's cone";
+  EXPECT_TRUE(near_color(px(img, sx(17.5f), sy(2.5f)), {0, 0, 0}, 2)) << "outside the spot's cone";
+  EXPECT_TRUE(near_color(px(img, sx(2.5f), sy(0)), {0, 0, 0}, 2)) << "between the two";
 }
 
 TEST_F(GlRender, TexturesFollowOffsetAndBlendByAlpha) {
@@ -234,7 +237,7 @@ TEST_F(GlRender, ManyObjectsCostFewDrawCalls) {
     frame.lights.push_back(l);
   }
   Image img = shoot("many");
-  EXPECT_EQ(s_renderer->draw_calls(), 4) << "one instanced draw per mesh and one for the sky";
+  EXPECT_EQ(s_renderer->draw_calls(), 2) << "one draw for all the meshes, one for the sky";
   auto null = make_null_renderer();
   null->draw(frame, kW, kH);
   EXPECT_EQ(null->draw_calls(), s_renderer->draw_calls()) << "headless runs report the same cost";
