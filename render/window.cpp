@@ -87,7 +87,14 @@ void Window::close() {
 
 void Window::toggle_fullscreen() {
   if (!m_window) return;
-  SDL_SetWindowFullscreen(m_window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (!fullscreen()) {
+    SDL_GetWindowSize(m_window, &m_windowed_size.x, &m_windowed_size.y);
+    SDL_SetWindowFullscreen(m_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_SetWindowFullscreen(m_window, 0);
+  // Without a window manager (a bare X server) nothing puts the old size back.
+  if (m_windowed_size.x > 0) SDL_SetWindowSize(m_window, m_windowed_size.x, m_windowed_size.y);
 }
 
 bool Window::fullscreen() const {

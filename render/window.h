@@ -96,6 +96,7 @@ class Window {
   bool m_quit = false;
   bool m_sdl_video = false;
   void* m_pad = nullptr;  // SDL_GameController
+  glm::ivec2 m_windowed_size{0};
 };
 
 /// Holds the main loop to a target frame rate. Sleeps the bulk of the wait and spins the last

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include <SDL.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/frame.h"
@@ -253,6 +254,25 @@ TEST_F(GlRender, LoadTextureCachesByPathAndFailsCleanly) {
   EXPECT_EQ(s_renderer->load_texture(path), a);
   EXPECT_EQ(s_renderer->texture_size(a), glm::ivec2(4, 4));
   EXPECT_EQ(s_renderer->load_texture(path + ".missing"), -1);
+}
+
+TEST_F(GlRender, FullscreenFillsTheScreenAndComesBack) {
+  s_window->toggle_fullscreen();
+  for (int i = 0; i < 50 && s_window->drawable_size() != glm::ivec2(1280, 720); ++i) {
+    struct Ignore : EventSink {} sink;
+    s_window->poll_events(sink);  // the window manager's answer arrives as events
+    SDL_Delay(10);
+  }
+  EXPECT_TRUE(s_window->fullscreen());
+  EXPECT_EQ(s_window->drawable_size(), glm::ivec2(1280, 720)) << "the drawable follows the window";
+  s_window->toggle_fullscreen();
+  for (int i = 0; i < 50 && s_window->drawable_size() != glm::ivec2(kW, kH); ++i) {
+    struct Ignore : EventSink {} sink;
+    s_window->poll_events(sink);
+    SDL_Delay(10);
+  }
+  EXPECT_FALSE(s_window->fullscreen());
+  EXPECT_EQ(s_window->drawable_size(), glm::ivec2(kW, kH));
 }
 
 }  // namespace
