@@ -1,6 +1,7 @@
 #pragma once
 // A window on a private Xvfb with a GL renderer, shared by the suites that check drawn pixels. Each test
 // draws a frame and reads it back from the PNG screenshot it writes beside the build.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,6 +44,10 @@ class GlFixture : public ::testing::Test {
       return;
     }
     s_renderer = make_gl_renderer();
+    // Mesa unloads its driver when the display closes, and LeakSanitizer then cannot name the driver's
+    // own leftovers at exit (so tools/lsan.supp cannot match them). Keeping it mapped fixes that.
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libgallium_dri.so"})
+      dlopen(lib, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   }
   static void TearDownTestSuite() {
     s_renderer.reset();
