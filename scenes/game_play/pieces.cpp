@@ -1232,8 +1232,8 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
     return a;
   };
   // Across the road (x), each gate on its own approach: the arm reaches over the road's width.
-  Animator& g1 = gate("Gate_1", {-5.0f, 0.0f, -4.8f}, 1.0f);
-  Animator& g2 = gate("Gate_2", {5.0f, 0.0f, 4.8f}, -1.0f);
+  Animator& g1 = gate("GATEanimator1", {-5.0f, 0.0f, -4.8f}, 1.0f);
+  Animator& g2 = gate("GATEanimator2", {5.0f, 0.0f, 4.8f}, -1.0f);
   auto& tm = rail.add_component<train_manage>();
   tm.GATEanimator1 = &g1;
   tm.GATEanimator2 = &g2;
@@ -1308,7 +1308,7 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
     r.add_part(MeshShape::Box, {0.0f, 0.65f, z + kTrailerLength * 0.5f + 0.6f}, {0.15f, 0.12f, 1.3f}, kNoTurn, 2);  // drawbar
   };
 
-  GameObject& parked = make(ctx.s, parent, p.name.empty() ? "Trailer_Pickup" : p.name, p.pos, p.yaw);
+  GameObject& parked = make(ctx.s, parent, p.name.empty() ? "colider_trailer" : p.name, p.pos, p.yaw);
   trailer_parts(parts_of(parked), 0.0f);
   parked.add_component<BoxCollider>(Vec3(2.2f, 1.4f, kTrailerLength), Vec3(0.0f, 0.7f, 0.0f));
   GameObject& hitch = make(ctx.s, parked, "Trailer_Volume", {0.0f, 0.0f, kTrailerLength * 0.5f + 1.8f});
