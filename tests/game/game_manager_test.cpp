@@ -36,6 +36,8 @@ TEST_P(SetupTest, ChoosesCarAndOpeningByLevelAndMode) {
   ASSERT_TRUE(gm.Vehicle_Selected);
   EXPECT_EQ(gm.Vehicle_Selected->name(), c.car);
   EXPECT_EQ(gm.Vehicle_Selected->position(), gm.Starting_point[size_t(c.level)]->position());
+  EXPECT_LT(glm::angle(gm.Vehicle_Selected->rotation() * glm::inverse(gm.Starting_point[size_t(c.level)]->rotation())),
+            1e-3f);
   EXPECT_EQ(gm.IsParkingMode, c.parking);
   EXPECT_EQ(is_shown(gm.All_Level_Cutscenes[size_t(c.level)]->object()), c.cutscene);
   EXPECT_EQ(is_shown(gm.TPS_ALLOBJ), c.walking);
@@ -149,13 +151,36 @@ TEST_F(LevelTest, StartShowsTheSwitchedOnBannersAndLogsEntry) {
   sw.right_banner = "true";  // only exactly "True" counts
   AdGateway& gw = ads();
   gw.ShowBanner(2);
-  start();
+  load();
+  // Whatever stopped time or sound between set-up and the first frame, the level starts running.
+  eng.set_time_scale(0.0f);
+  audio::set_paused(true);
+  frame();
+  EXPECT_FLOAT_EQ(eng.time_scale(), 1.0f);
+  EXPECT_FALSE(audio::paused());
   EXPECT_TRUE(gw.banner_shown(0));
   EXPECT_FALSE(gw.banner_shown(1));
   EXPECT_FALSE(gw.banner_shown(2));  // every banner hidden first
   EXPECT_TRUE(gw.banner_shown(3));
   EXPECT_TRUE(eng.never_sleep);
   EXPECT_TRUE(logged("analytics: USER ENTERED IN GAMEPLAY"));
+}
+
+TEST_F(LevelTest, DrivingSetUpHidesCarButtonsAndHealthParkingLeavesTheButtons) {
+  dress = [](Game_Manager& gm) {
+    for (const ObjRef* o : {&gm.EnterVehicleBtn, &gm.ExitVehicleBtn, &gm.ExitVehicleBtnFinish}) show(*o);
+    gm.HealthTxt->object().parent()->set_active(true);
+  };
+  for (bool parking : {false, true}) {
+    SCOPED_TRACE(parking);
+    set_flag(saved_keys::ParkingMode, parking ? 1 : 0);
+    spec.level = 25;
+    Game_Manager& gm = load();
+    EXPECT_EQ(is_shown(gm.EnterVehicleBtn), parking);
+    EXPECT_EQ(is_shown(gm.ExitVehicleBtn), parking);
+    EXPECT_EQ(is_shown(gm.ExitVehicleBtnFinish), parking);
+    EXPECT_EQ(gm.HealthTxt->object().parent()->active_self(), parking);
+  }
 }
 
 TEST_F(LevelTest, NightFlagSwitchesHeadlightsOnAtSetUp) {
@@ -284,6 +309,7 @@ TEST_F(LevelTest, EnteringAndLeavingTheCarSwapsWalkingAndDriving) {
     gm.ExitVehicleFun();
     EXPECT_TRUE(boarding.active_self());
     EXPECT_EQ(gm.TPS_PLAYER->position(), boarding.child(0)->position());
+    EXPECT_LT(glm::angle(gm.TPS_PLAYER->rotation() * glm::inverse(boarding.child(0)->rotation())), 1e-3f);
     EXPECT_FLOAT_EQ(body(gm.Vehicle_Selected)->drag(), 10.0f);
     EXPECT_FALSE(is_shown(gm.ExitVehicleBtn));
     EXPECT_TRUE(is_shown(gm.TPS_ALLOBJ));
@@ -562,23 +588,27 @@ TEST_F(LevelTest, PauseStopsTimeAndResumeRestartsIt) {
 TEST_F(LevelTest, PanelButtonsLeaveOrReloadTheLevel) {
   struct Case {
     const char* button;
-    const char* flag;  // saved environment flag set to 1, or null
+    std::vector<std::string_view> flags;  // saved environment flags set to 1
     std::vector<std::string> scenes;
     bool next_level;
   };
   const Case cases[] = {
-      {"Home", nullptr, {"Main_Menu"}, false},
-      {"Next", nullptr, {"Main_Menu"}, true},
-      {"Restart", "Day", {"Game_Play", "Game_Play_DayE"}, false},
-      {"Restart", "Night", {"Game_Play", "Game_Play_NightE"}, false},
-      {"Restart", "ParkingMode", {"Game_Play", "Game_Play_Parking"}, false},
-      {"Restart", nullptr, {"Game_Play"}, false},
-      {"home", nullptr, {"Game_Play"}, false},  // the comparison is exact
+      {"Home", {}, {"Main_Menu"}, false},
+      {"Next", {}, {"Main_Menu"}, true},
+      {"Restart", {saved_keys::Day}, {"Game_Play", "Game_Play_DayE"}, false},
+      {"Restart", {saved_keys::Night}, {"Game_Play", "Game_Play_NightE"}, false},
+      {"Restart", {saved_keys::ParkingMode}, {"Game_Play", "Game_Play_Parking"}, false},
+      // More than one flag: "Day" is tested first, then "Night", then "ParkingMode".
+      {"Restart", {saved_keys::ParkingMode, saved_keys::Night, saved_keys::Day}, {"Game_Play", "Game_Play_DayE"}, false},
+      {"Restart", {saved_keys::ParkingMode, saved_keys::Night}, {"Game_Play", "Game_Play_NightE"}, false},
+      {"Restart", {}, {"Game_Play"}, false},
+      {"home", {}, {"Game_Play"}, false},  // the comparison is exact
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.button << " " << (c.flag ? c.flag : "-"));
+    SCOPED_TRACE(testing::Message() << c.button << " " << c.flags.size() << " flags, first "
+                                    << (c.flags.empty() ? "-" : c.flags[0]));
     for (auto key : {saved_keys::Day, saved_keys::Night, saved_keys::ParkingMode}) set_flag(key, 0);
-    if (c.flag) set_flag(c.flag, 1);
+    for (std::string_view f : c.flags) set_flag(f, 1);
     Main_Menu::IsNextLevel = false;
     Game_Manager& gm = start();
     VehicleController* car = gm.selected_controller();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -233,6 +234,9 @@ class LevelTest : public ::testing::Test {
   std::shared_ptr<Material> fog_sky = std::make_shared<Material>();
   std::shared_ptr<Material> rain_sky = std::make_shared<Material>();
   std::shared_ptr<Material> night_sky = std::make_shared<Material>();
+  /// Runs at the end of the scene build, before the controller's set-up: a test changes the
+  /// scene as built here (an object shown that set-up must hide).
+  std::function<void(Game_Manager&)> dress;
 
  private:
   static AudioClip clip(std::string name) { return AudioClip{std::move(name), std::vector<float>(64, 0.0f)}; }
@@ -373,6 +377,7 @@ class LevelTest : public ::testing::Test {
     gm.Night_Skybox = night_sky;
     gm.TrafficLightCamera = hidden(s, "TrafficLightCamera");
     gm.Time_Image = hidden(s, "TimeImage");
+    if (dress) dress(gm);
   }
 
   std::filesystem::path m_dir;

@@ -204,6 +204,7 @@ TEST_F(CarEventsTest, StreetLightIsReplacedByAFallingCopyForFourSeconds) {
   GameObject* copy = eng.find_path("//StreetLightTemplate(Clone)");
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->position(), light.object().position());
+  EXPECT_LT(glm::angle(copy->rotation() * glm::inverse(light.object().rotation())), 1e-3f);
   run(3.9f);
   EXPECT_NE(eng.find_path("//StreetLightTemplate(Clone)"), nullptr);
   run(0.2f);
