@@ -166,6 +166,20 @@ bool Material::has_property(std::string_view property) const {
 
 MeshRenderer::MeshRenderer() : MeshRenderer(MeshShape::Box) {}
 
+MeshRenderer& add_model_renderer(GameObject& o) {
+  auto& r = o.add_component<MeshRenderer>();
+  r.parts.clear();
+  return r;
+}
+
+std::shared_ptr<Material> gradient_sky(Vec4 top, Vec4 horizon, Vec4 bottom) {
+  auto m = std::make_shared<Material>();
+  m->set_color("_TopColor", top);
+  m->set_color("_HorizonColor", horizon);
+  m->set_color("_BottomColor", bottom);
+  return m;
+}
+
 MeshRenderer::MeshRenderer(MeshShape shape, std::shared_ptr<Material> material) {
   parts.push_back({shape, Mat4(1.0f), 0});
   materials.push_back(material ? std::move(material) : std::make_shared<Material>());

@@ -167,6 +167,11 @@ class MeshRenderer : public Component {
 
 // ------------------------------------------------------------------------------------------------ Light
 
+/// A mesh renderer for a model built part by part with add_part (a plain one starts with a unit box).
+MeshRenderer& add_model_renderer(GameObject& o);
+/// A sky material drawn as a gradient of three colours (top, horizon, below the horizon).
+std::shared_ptr<Material> gradient_sky(Vec4 top, Vec4 horizon, Vec4 bottom);
+
 enum class LightType : uint8_t { Directional, Point, Spot };
 
 /// A light on its object: directional lights shine along the object's forward axis and the brightest

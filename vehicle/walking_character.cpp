@@ -230,13 +230,6 @@ namespace {
 
 std::shared_ptr<Material> paint(Vec4 c) { return std::make_shared<Material>(c); }
 
-// A renderer to fill with add_part (a renderer starts with one unit box of its own).
-MeshRenderer& parts_of(GameObject& o) {
-  auto& r = o.add_component<MeshRenderer>();
-  r.parts.clear();
-  return r;
-}
-
 struct Limb {
   const char* name;
   Vec3 hinge;
@@ -288,14 +281,14 @@ GameObject& build_figure(Scene& s, GameObject& parent, const FigureLook& look) {
 
   GameObject& torso = s.create("Torso", &body);
   torso.set_local_position(figure_hinge("Torso"));
-  auto& tr = parts_of(torso);
+  auto& tr = add_model_renderer(torso);
   tr.materials = {shirt, trousers};
   tr.add_part(MeshShape::Box, {0.0f, 0.3f, 0.0f}, {0.44f, 0.6f, 0.25f});
   tr.add_part(MeshShape::Box, {0.0f, 0.02f, 0.0f}, {0.4f, 0.1f, 0.23f}, Quat(1, 0, 0, 0), 1);
 
   GameObject& head = s.create("Head", &body);
   head.set_local_position(figure_hinge("Head"));
-  auto& hr = parts_of(head);
+  auto& hr = add_model_renderer(head);
   hr.materials = {skin, hair, shirt};
   hr.add_part(MeshShape::Box, {0.0f, -0.03f, 0.0f}, {0.11f, 0.08f, 0.11f});  // neck
   hr.add_part(MeshShape::Sphere, {0.0f, 0.1f, 0.0f}, {0.25f, 0.28f, 0.26f});
@@ -309,7 +302,7 @@ GameObject& build_figure(Scene& s, GameObject& parent, const FigureLook& look) {
   for (const Limb& l : {kArmL, kArmR}) {
     GameObject& arm = s.create(l.name, &body);
     arm.set_local_position(l.hinge);
-    auto& ar = parts_of(arm);
+    auto& ar = add_model_renderer(arm);
     ar.materials = {shirt, skin};
     ar.add_part(MeshShape::Box, {0.0f, -0.29f, 0.0f}, {0.12f, 0.6f, 0.13f});
     ar.add_part(MeshShape::Sphere, {0.0f, -0.63f, 0.0f}, {0.11f, 0.11f, 0.11f}, Quat(1, 0, 0, 0), 1);
@@ -317,7 +310,7 @@ GameObject& build_figure(Scene& s, GameObject& parent, const FigureLook& look) {
   for (const Limb& l : {kLegL, kLegR}) {
     GameObject& leg = s.create(l.name, &body);
     leg.set_local_position(l.hinge);
-    auto& lr = parts_of(leg);
+    auto& lr = add_model_renderer(leg);
     lr.materials = {trousers, shoes};
     lr.add_part(MeshShape::Box, {0.0f, -0.43f, 0.0f}, {0.16f, 0.86f, 0.18f});
     lr.add_part(MeshShape::Box, {0.0f, -0.88f, 0.05f}, {0.15f, 0.08f, 0.27f}, Quat(1, 0, 0, 0), 1);

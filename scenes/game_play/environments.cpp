@@ -3,6 +3,7 @@
 // street lamps beside the roads of "Game_Play" (lit at night).
 //
 // Sections: palettes · shape helpers · surroundings · street lamps · the three scenes.
+#include "scenes/scene_kit.h"
 #include "scenes/game_play/environments.h"
 
 #include <algorithm>
@@ -64,37 +65,6 @@ std::shared_ptr<Material> make_material(Vec4 color, Vec4 glow = Vec4(0.0f)) {
   return m;
 }
 
-// A renderer for a model made only of added parts (a fresh one holds a unit box).
-MeshRenderer& parts_model(GameObject& o) {
-  auto& r = o.add_component<MeshRenderer>();
-  r.parts.clear();
-  return r;
-}
-
-std::shared_ptr<Material> gradient_sky(Vec4 top, Vec4 horizon, Vec4 bottom) {
-  auto m = std::make_shared<Material>();
-  m->set_color("_TopColor", top);
-  m->set_color("_HorizonColor", horizon);
-  m->set_color("_BottomColor", bottom);
-  return m;
-}
-
-// A small fixed generator, so the surroundings are the same in every run whatever else draws numbers.
-class Scatter {
- public:
-  explicit Scatter(uint32_t seed) : m_state(seed * 2654435761u + 1u) {}
-  float next() {
-    m_state ^= m_state << 13;
-    m_state ^= m_state >> 17;
-    m_state ^= m_state << 5;
-    return float(m_state & 0xFFFFFF) / float(0x1000000);
-  }
-  float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-
- private:
-  uint32_t m_state;
-};
-
 // ------------------------------------------------------------------------------------- surroundings
 
 GameObject& add_far_ground(Scene& s, GameObject& parent, const Palette& p) {
@@ -108,7 +78,7 @@ GameObject& add_far_ground(Scene& s, GameObject& parent, const Palette& p) {
 
 void add_hill_ring(Scene& s, GameObject& parent, const Palette& p, float radius, int count, uint32_t seed) {
   GameObject& hills = s.create("Hills", &parent);
-  auto& r = parts_model(hills);
+  auto& r = add_model_renderer(hills);
   r.materials = {make_material(p.hill_a), make_material(p.hill_b)};
   Scatter rnd(seed);
   for (int i = 0; i < count; ++i) {
@@ -122,7 +92,7 @@ void add_hill_ring(Scene& s, GameObject& parent, const Palette& p, float radius,
 
 // Trees along a straight line, in one renderer: a trunk and a crown each.
 void add_tree_line(GameObject& parent, const Palette& p, Vec3 from, Vec3 to, float spacing, uint32_t seed) {
-  auto& r = parts_model(parent);
+  auto& r = add_model_renderer(parent);
   r.materials = {make_material(p.trunk), make_material(p.leaves_a), make_material(p.leaves_b)};
   Scatter rnd(seed);
   const Vec3 d = to - from;
@@ -165,7 +135,7 @@ void add_city(Scene& s, GameObject& parent, const Palette& p, float radius, int 
     GameObject& block = s.create("Block", &city);
     block.set_local_position({std::cos(a) * d, 0, std::sin(a) * d});
     block.set_local_rotation(euler_deg(0, glm::degrees(-a) + 90.0f, 0));
-    auto& r = parts_model(block);
+    auto& r = add_model_renderer(block);
     r.materials = {walls_a, walls_b, walls_c, roof, windows};
     const int towers = 3 + int(rnd.range(0, 3));
     float x = -30.0f;
@@ -227,7 +197,7 @@ void add_street_lamp(Scene& s, GameObject& parent, const Palette& p, Vec3 at, Ve
   GameObject& lamp = s.create("Street Lamp", &parent);
   lamp.set_local_position(at);
   lamp.set_local_rotation(glm::quatLookAtLH(glm::normalize(toward_road), Vec3(0, 1, 0)));
-  auto& r = parts_model(lamp);
+  auto& r = add_model_renderer(lamp);
   r.materials = {pole, head};
   r.add_part(MeshShape::Cylinder, {0, 3.5f, 0}, {0.18f, 7.0f, 0.18f});
   r.add_part(MeshShape::Box, {0, 6.9f, 0.9f}, {0.12f, 0.12f, 1.9f});
@@ -269,7 +239,7 @@ void add_floodlights(Scene& s, GameObject& parent, const Palette& p, float half_
   for (const Vec2& c : corners) {
     GameObject& mast = s.create("Floodlight", &group);
     mast.set_local_position({c.x * half_extent, 0, c.y * half_extent});
-    auto& r = parts_model(mast);
+    auto& r = add_model_renderer(mast);
     r.materials = {pole, head};
     r.add_part(MeshShape::Cylinder, {0, 7, 0}, {0.4f, 14, 0.4f});
     r.add_part(MeshShape::Box, {0, 14.2f, 0}, {2.4f, 0.6f, 0.8f}, Quat(1, 0, 0, 0), 1);
@@ -285,7 +255,7 @@ void add_floodlights(Scene& s, GameObject& parent, const Palette& p, float half_
 // A mall and a parking garage behind the lots: big flat buildings with signs.
 void add_lot_buildings(Scene& s, GameObject& parent, const Palette& p, float half_extent) {
   GameObject& b = s.create("Lot Buildings", &parent);
-  auto& r = parts_model(b);
+  auto& r = add_model_renderer(b);
   r.materials = {make_material(p.building_a), make_material(p.building_b), make_material(p.roof),
                  make_material(p.window, p.window_glow), make_material({0.85f, 0.2f, 0.15f, 1}, {0.4f, 0.05f, 0.02f, 1})};
   const float z = half_extent + 40.0f;

@@ -37,21 +37,6 @@ constexpr float kCutsceneCameraDepth = 10.0f;
 
 Quat yaw_rot(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)); }
 
-Quat look_rotation(Vec3 from, Vec3 to) {
-  const Vec3 d = to - from;
-  if (glm::length(d) < 1e-4f) return Quat(1, 0, 0, 0);
-  const Vec3 n = glm::normalize(d);
-  return euler_deg(glm::degrees(std::asin(std::clamp(-n.y, -1.0f, 1.0f))), glm::degrees(std::atan2(n.x, n.z)), 0.0f);
-}
-
-std::shared_ptr<Material> gradient_sky(Vec4 top, Vec4 horizon, Vec4 bottom) {
-  auto m = std::make_shared<Material>();
-  m->set_color("_TopColor", top);
-  m->set_color("_HorizonColor", horizon);
-  m->set_color("_BottomColor", bottom);
-  return m;
-}
-
 // The walking phase: [0] the walking controls' canvas, [1] the walking camera rig, and the character.
 void build_walking_phase(Scene& s, Game_Manager& gm) {
   GameObject& all = s.create("TPS_ALLOBJ");

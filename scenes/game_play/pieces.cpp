@@ -1,3 +1,4 @@
+#include "scenes/scene_kit.h"
 #include "scenes/game_play/pieces.h"
 
 #include <algorithm>
@@ -41,23 +42,6 @@ constexpr float kStationCameraDepth = 5.0f;
 
 Quat yaw_rot(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)); }
 
-// A rotation that looks from one point at another (yaw, then pitch; no roll).
-Quat look_rotation(Vec3 from, Vec3 to) {
-  const Vec3 d = to - from;
-  if (glm::length(d) < 1e-4f) return kNoTurn;
-  const Vec3 n = glm::normalize(d);
-  const float yaw = glm::degrees(std::atan2(n.x, n.z));
-  const float pitch = glm::degrees(std::asin(std::clamp(-n.y, -1.0f, 1.0f)));
-  return euler_deg(pitch, yaw, 0.0f);
-}
-
-// A renderer to fill with add_part (a renderer starts with one unit box of its own).
-MeshRenderer& parts_of(GameObject& o) {
-  auto& r = o.add_component<MeshRenderer>();
-  r.parts.clear();
-  return r;
-}
-
 GameObject& make(Scene& s, GameObject& parent, std::string name, Vec3 pos, float yaw = 0.0f) {
   GameObject& o = s.create(std::move(name), &parent);
   o.set_local_position(pos);
@@ -68,22 +52,6 @@ GameObject& make(Scene& s, GameObject& parent, std::string name, Vec3 pos, float
 std::string piece_name(LevelContext& ctx, const Piece& p, std::string_view fallback) {
   return p.name.empty() ? fmt::format("{}_{}", fallback, ++ctx.counter) : p.name;
 }
-
-// A small repeatable random source for scenery, so a level looks the same on every run.
-class Scatter {
- public:
-  explicit Scatter(uint32_t seed) : m_state(seed * 2654435761u + 1u) {}
-  float next() {
-    m_state ^= m_state << 13;
-    m_state ^= m_state >> 17;
-    m_state ^= m_state << 5;
-    return float(m_state & 0xFFFFFF) / float(0x1000000);
-  }
-  float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-
- private:
-  uint32_t m_state;
-};
 
 // Along a ground line from -> to: its middle, length and heading.
 struct Span {
@@ -198,7 +166,7 @@ void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& pain
   const Vec3 b = c.body_center + Vec3(0.0f, lift, 0.0f);
   const float bottom = b.y - h.y, top = b.y + h.y, len = h.z * 2.0f, wid = h.x * 2.0f;
 
-  auto& r = parts_of(o);
+  auto& r = add_model_renderer(o);
   enum Slot { kBody, kGlass, kTyre, kChrome, kHead, kTail, kTrim, kStripe };
   const Vec4 dark = Vec4(Vec3(color) * 0.55f, 1.0f);
   r.materials = {paint.of(color), paint.glass, paint.tyre, paint.chrome, paint.head_lamp, paint.tail_lamp,
@@ -274,7 +242,7 @@ PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, s
   static constexpr const char* kWheelNames[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
   for (size_t i = 0; i < 4; ++i) {
     GameObject& w = make(s, car, kWheelNames[i], setup.wheel_positions[i] - Vec3(0.0f, setup.suspension_rest, 0.0f));
-    auto& r = parts_of(w);
+    auto& r = add_model_renderer(w);
     r.materials = {paint.tyre, paint.chrome};
     add_wheel_parts(r, Vec3(0.0f), setup.wheel_radius, 0, 1);
     vc.wheels[i] = w.handle();
@@ -313,7 +281,7 @@ PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, s
   }
 
   GameObject& brake = make(s, car, "Brake_Lamps", Vec3(0.0f));
-  auto& br = parts_of(brake);
+  auto& br = add_model_renderer(brake);
   br.materials = {paint.brake_lamp};
   for (float side : {-1.0f, 1.0f})
     br.add_part(MeshShape::Box, {side * h.x * 0.72f, lamp_y, -h.z - 0.04f}, {h.x * 0.38f, 0.14f, 0.05f});
@@ -328,7 +296,7 @@ PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, s
 
   for (float side : {-1.0f, 1.0f}) {
     GameObject& ind = make(s, car, side < 0 ? "Indicator_L" : "Indicator_R", Vec3(0.0f));
-    auto& ir = parts_of(ind);
+    auto& ir = add_model_renderer(ind);
     ir.materials = {paint.amber_lamp};
     ir.add_part(MeshShape::Box, {side * (h.x + 0.01f), lamp_y, h.z * 0.8f}, {0.05f, 0.1f, 0.25f});
     ir.add_part(MeshShape::Box, {side * (h.x + 0.01f), lamp_y, -h.z * 0.8f}, {0.05f, 0.1f, 0.25f});
@@ -349,7 +317,7 @@ void build_falling_street_light(GameObject& copy, Paint& paint) {
   GameObject& pole = s->create("Falling_Pole", &copy);
   pole.set_local_position(lean * Vec3(0.0f, 3.6f, 0.0f));
   pole.set_local_rotation(lean);
-  auto& r = parts_of(pole);
+  auto& r = add_model_renderer(pole);
   r.materials = {paint.metal, paint.glow({1.0f, 0.9f, 0.7f, 1}, 0.6f)};
   r.add_part(MeshShape::Cylinder, Vec3(0.0f), {0.2f, 7.2f, 0.2f});
   r.add_part(MeshShape::Box, {0.0f, 3.5f, 0.8f}, {0.12f, 0.12f, 1.7f});
@@ -438,7 +406,7 @@ FigureLook look_for(uint32_t seed, std::optional<Vec4> shirt) {
 // Four legs, a body, a neck and antlers; "Deer_Body/Leg_.." swing when it runs.
 GameObject& build_deer_body(Scene& s, GameObject& parent, Paint& paint) {
   GameObject& body = make(s, parent, "Deer_Body", Vec3(0.0f));
-  auto& r = parts_of(body);
+  auto& r = add_model_renderer(body);
   const auto fur = paint.of({0.6f, 0.4f, 0.22f, 1}), belly = paint.of({0.85f, 0.75f, 0.6f, 1}), horn = paint.of({0.45f, 0.35f, 0.25f, 1});
   r.materials = {fur, belly, horn};
   r.add_part(MeshShape::Box, {0.0f, 1.05f, 0.0f}, {0.42f, 0.45f, 1.25f});
@@ -454,7 +422,7 @@ GameObject& build_deer_body(Scene& s, GameObject& parent, Paint& paint) {
                                                {"Leg_RL", {-0.14f, 0.86f, -0.5f}}, {"Leg_RR", {0.14f, 0.86f, -0.5f}}};
   for (const auto& [name, at] : legs) {
     GameObject& leg = make(s, body, name, at);
-    auto& lr = parts_of(leg);
+    auto& lr = add_model_renderer(leg);
     lr.materials = {fur};
     lr.add_part(MeshShape::Box, {0.0f, -0.43f, 0.0f}, {0.08f, 0.86f, 0.09f});
   }
@@ -528,7 +496,7 @@ void build_road(LevelContext& ctx, GameObject& parent, const Piece& p) {
   road.add_component<MeshRenderer>(MeshShape::Box, ctx.paint.asphalt);
 
   GameObject& paint_obj = make(ctx.s, parent, fmt::format("Markings_{}", n), sp.mid, sp.yaw);
-  auto& r = parts_of(paint_obj);
+  auto& r = add_model_renderer(paint_obj);
   r.materials = {ctx.paint.line_white, ctx.paint.line_yellow, ctx.paint.kerb};
   const float y = kPaintTop - 0.01f, half = sp.length * 0.5f;
   auto line = [&](float x, float z0, float z1, int slot, float w = 0.15f) {
@@ -564,7 +532,7 @@ void add_stripes(MeshRenderer& r, float width, float depth, int slot) {
 
 void build_zebra(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& z = make(ctx.s, parent, piece_name(ctx, p, "Zebra"), p.pos, p.yaw);
-  auto& r = parts_of(z);
+  auto& r = add_model_renderer(z);
   r.materials = {ctx.paint.line_white};
   add_stripes(r, p.width, 3.0f, 0);
 }
@@ -579,7 +547,7 @@ GameObject& add_building(LevelContext& ctx, GameObject& parent, std::string name
                          Vec4 color, std::string_view style) {
   Paint& paint = ctx.paint;
   GameObject& b = make(ctx.s, parent, std::move(name), pos, yaw);
-  auto& r = parts_of(b);
+  auto& r = add_model_renderer(b);
   const Vec4 trim_c = Vec4(Vec3(color) * 0.7f, 1.0f);
   r.materials = {paint.of(color), paint.roof, paint.window, paint.of(trim_c), paint.glow({0.9f, 0.15f, 0.12f, 1}, 0.8f),
                  paint.white};
@@ -647,7 +615,7 @@ void add_tree(MeshRenderer& r, GameObject& o, Vec3 at, float height, int variant
 void build_trees(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const Span sp = span_of(p.from, p.to);
   GameObject& row = make(ctx.s, parent, piece_name(ctx, p, "Trees"), Vec3(0.0f));
-  auto& r = parts_of(row);
+  auto& r = add_model_renderer(row);
   r.materials = {ctx.paint.trunk, ctx.paint.leaves_a, ctx.paint.leaves_b};
   Scatter rnd(p.seed);
   int i = 0;
@@ -659,7 +627,7 @@ void build_trees(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
 void build_tree(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& t = make(ctx.s, parent, piece_name(ctx, p, "Tree"), Vec3(0.0f));
-  auto& r = parts_of(t);
+  auto& r = add_model_renderer(t);
   r.materials = {ctx.paint.trunk, ctx.paint.leaves_a, ctx.paint.leaves_b};
   add_tree(r, t, {p.pos.x, 0.0f, p.pos.z}, p.height, ctx.counter % 2);
 }
@@ -667,7 +635,7 @@ void build_tree(LevelContext& ctx, GameObject& parent, const Piece& p) {
 void build_fence(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const Span sp = span_of(p.from, p.to);
   GameObject& f = make(ctx.s, parent, piece_name(ctx, p, "Fence"), sp.mid, sp.yaw);
-  auto& r = parts_of(f);
+  auto& r = add_model_renderer(f);
   r.materials = {ctx.paint.of(p.color.value_or(Vec4(0.92f, 0.92f, 0.9f, 1)))};
   const float half = sp.length * 0.5f;
   for (float z = -half; z <= half + 0.01f; z += 2.5f)
@@ -679,7 +647,7 @@ void build_fence(LevelContext& ctx, GameObject& parent, const Piece& p) {
 void build_prop(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Paint& paint = ctx.paint;
   GameObject& o = make(ctx.s, parent, piece_name(ctx, p, p.style == "cone" ? "Cone" : "Prop"), p.pos, p.yaw);
-  auto& r = parts_of(o);
+  auto& r = add_model_renderer(o);
   bool light = false;
   if (p.style == "cone") {
     r.materials = {paint.orange, paint.white};
@@ -740,7 +708,7 @@ void build_parked_car(LevelContext& ctx, GameObject& parent, const Piece& p) {
 void build_sign(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Paint& paint = ctx.paint;
   GameObject& s = make(ctx.s, parent, piece_name(ctx, p, "Sign"), p.pos, p.yaw);
-  auto& r = parts_of(s);
+  auto& r = add_model_renderer(s);
   Vec4 plate{0.15f, 0.35f, 0.75f, 1}, mark{0.95f, 0.95f, 0.95f, 1};
   if (p.style == "stop" || p.style == "speed") plate = {0.85f, 0.1f, 0.08f, 1};
   if (p.style == "deer" || p.style == "signal" || p.style == "rail") plate = {0.95f, 0.8f, 0.1f, 1};
@@ -787,7 +755,7 @@ void build_coins(LevelContext& ctx, GameObject& parent, const Piece& p) {
     coin.set_tag("coin");
     coin.add_component<SphereCollider>(0.9f, Vec3(0.0f, 1.0f, 0.0f), true);
     GameObject& mesh = make(ctx.s, coin, "Mesh", {0.0f, 1.0f, 0.0f});
-    auto& r = parts_of(mesh);
+    auto& r = add_model_renderer(mesh);
     r.materials = {gold};
     r.add_part(MeshShape::Cylinder, Vec3(0.0f), {0.8f, 0.12f, 0.8f}, euler_deg(90.0f, 0.0f, 0.0f));
     coin.add_component<LegacyAnimation>().set_clip(spin_clip("Mesh", {0.0f, 1.0f, 0.0f}, 1.6f));
@@ -801,7 +769,7 @@ GameObject& add_finish_volume(LevelContext& ctx, GameObject& parent, std::string
   Paint& paint = ctx.paint;
   GameObject& fin = make(ctx.s, parent, std::move(name), pos, yaw);
   add_volume(fin, {width, kVolumeHeight, 2.0f}, "Finish");
-  auto& r = parts_of(fin);
+  auto& r = add_model_renderer(fin);
   r.materials = {paint.white, paint.of({0.08f, 0.08f, 0.08f, 1})};
   int k = 0;
   for (float x = -width * 0.5f + 0.25f; x < width * 0.5f; x += 0.5f, ++k)
@@ -809,7 +777,7 @@ GameObject& add_finish_volume(LevelContext& ctx, GameObject& parent, std::string
       r.add_part(MeshShape::Box, {x, kPaintTop - 0.01f, -0.25f + 0.5f * float(row)}, {0.5f, 0.02f, 0.5f}, kNoTurn, (k + row) % 2);
 
   GameObject& arch = make(ctx.s, fin, "Finish_Arch", Vec3(0.0f));
-  auto& ar = parts_of(arch);
+  auto& ar = add_model_renderer(arch);
   ar.materials = {paint.red, paint.white, paint.glow({1.0f, 0.85f, 0.2f, 1}, 0.6f)};
   for (float side : {-1.0f, 1.0f}) ar.add_part(MeshShape::Box, {side * (width * 0.5f + 0.6f), 2.5f, 0.0f}, {0.4f, 5.0f, 0.4f});
   ar.add_part(MeshShape::Box, {0.0f, 5.2f, 0.0f}, {width + 1.6f, 1.0f, 0.3f});
@@ -845,12 +813,12 @@ void add_bay_lines(MeshRenderer& r, Vec3 at, Vec2 size) {
 // so only a car that is well inside it reaches the finish.
 void build_bay(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& bay = make(ctx.s, parent, piece_name(ctx, p, "Bay"), p.pos, p.yaw);
-  auto& r = parts_of(bay);
+  auto& r = add_model_renderer(bay);
   r.materials = {ctx.paint.line_yellow};
   add_bay_lines(r, Vec3(0.0f), {p.size.x, p.size.z});
   GameObject& fin = make(ctx.s, bay, "Finish", {0.0f, 0.0f, 0.3f});
   add_volume(fin, {1.0f, kVolumeHeight, 1.4f}, "Finish");
-  auto& fr = parts_of(fin);
+  auto& fr = add_model_renderer(fin);
   fr.materials = {ctx.paint.glow({0.2f, 0.85f, 0.35f, 1}, 0.5f), ctx.paint.white};
   fr.add_part(MeshShape::Box, {0.0f, 0.012f, 0.0f}, {p.size.x - 0.5f, 0.01f, p.size.z - 0.8f});
   fr.add_part(MeshShape::Box, {-0.15f, 0.02f, 0.0f}, {0.18f, 0.01f, 1.6f}, kNoTurn, 1);  // a "P"
@@ -859,7 +827,7 @@ void build_bay(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
 void build_bay_lines(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& row = make(ctx.s, parent, piece_name(ctx, p, "Bay_Lines"), p.pos, p.yaw);
-  auto& r = parts_of(row);
+  auto& r = add_model_renderer(row);
   r.materials = {ctx.paint.line_white};
   for (int i = 0; i < p.count; ++i) add_bay_lines(r, {(float(i) - float(p.count - 1) * 0.5f) * p.size.x, 0.0f, 0.0f}, {p.size.x, p.size.z});
 }
@@ -872,7 +840,7 @@ GameObject& add_road_volume(LevelContext& ctx, GameObject& parent, std::string n
 
 void build_speed(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& v = add_road_volume(ctx, parent, piece_name(ctx, p, "Speed_Check"), p, "speed");
-  auto& r = parts_of(v);
+  auto& r = add_model_renderer(v);
   r.materials = {ctx.paint.red, ctx.paint.white};
   for (float z : {-0.5f, 0.5f}) r.add_part(MeshShape::Box, {0.0f, kPaintTop - 0.01f, z}, {p.width - 0.8f, 0.02f, 0.25f}, kNoTurn, z < 0 ? 0 : 1);
   Piece sign;
@@ -889,7 +857,7 @@ void build_fuel(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& station = make(ctx.s, parent, piece_name(ctx, p, "Fuel_Station"), p.pos, p.yaw);
   GameObject& pad = make(ctx.s, station, "Fuel", Vec3(0.0f));
   add_volume(pad, {3.4f, kVolumeHeight, 4.0f}, "fuel");
-  auto& pr = parts_of(pad);
+  auto& pr = add_model_renderer(pad);
   pr.materials = {paint.glow({1.0f, 0.8f, 0.1f, 1}, 0.4f)};
   for (float side : {-1.0f, 1.0f}) pr.add_part(MeshShape::Box, {side * 1.6f, kPaintTop - 0.01f, 0.0f}, {0.2f, 0.02f, 5.0f});
   add_station_camera(ctx.s, pad, "Fuel_Camera", {-5.5f, 2.6f, 6.5f}, {1.0f, 0.8f, 0.0f});
@@ -903,7 +871,7 @@ void build_fuel(LevelContext& ctx, GameObject& parent, const Piece& p) {
   // The pumps stand on the kerb to the right of the pad, under a roof held up from that side only, so
   // nothing stands in the road.
   GameObject& canopy = make(ctx.s, station, "Canopy", Vec3(0.0f));
-  auto& cr = parts_of(canopy);
+  auto& cr = add_model_renderer(canopy);
   cr.materials = {paint.white, paint.of({0.15f, 0.55f, 0.25f, 1}), paint.metal, paint.red};
   cr.add_part(MeshShape::Box, {2.2f, 5.4f, 0.0f}, {8.8f, 0.5f, 9.0f});
   cr.add_part(MeshShape::Box, {2.2f, 5.05f, 0.0f}, {8.9f, 0.3f, 9.1f}, kNoTurn, 1);
@@ -927,7 +895,7 @@ void build_police(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& post = make(ctx.s, parent, piece_name(ctx, p, "Police_Check"), p.pos, p.yaw);
   GameObject& v = make(ctx.s, post, "Police_Volume", Vec3(0.0f));
   add_volume(v, {6.0f, kVolumeHeight, 2.5f}, "policechk");
-  auto& vr = parts_of(v);
+  auto& vr = add_model_renderer(v);
   vr.materials = {paint.glow({0.2f, 0.4f, 1.0f, 1}, 0.4f), paint.white};
   for (int i = 0; i < 6; ++i)
     vr.add_part(MeshShape::Box, {-2.5f + float(i), kPaintTop - 0.01f, 0.0f}, {0.5f, 0.02f, 0.6f}, kNoTurn, i % 2);
@@ -944,7 +912,7 @@ void build_police(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
   GameObject& car = make(ctx.s, post, "Police_Car", {6.5f, 0.0f, 13.0f}, -8.0f);
   add_car_body(car, "sedan", {0.95f, 0.95f, 0.97f, 1}, paint);
-  auto& lights = parts_of(car);
+  auto& lights = add_model_renderer(car);
   lights.materials = {paint.glow({0.1f, 0.3f, 1.0f, 1}, 1.2f), paint.glow({1.0f, 0.1f, 0.1f, 1}, 1.2f), paint.of({0.1f, 0.15f, 0.4f, 1})};
   const CarSetup& c = setup_of_style("sedan");
   const float roof = c.body_center.y + c.half_extents.y + ride_height(c);
@@ -964,7 +932,7 @@ void build_police(LevelContext& ctx, GameObject& parent, const Piece& p) {
 void build_electric_box(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Paint& paint = ctx.paint;
   GameObject& box = make(ctx.s, parent, piece_name(ctx, p, "Electric_Box"), p.pos, p.yaw);
-  auto& r = parts_of(box);
+  auto& r = add_model_renderer(box);
   r.materials = {paint.of({0.5f, 0.55f, 0.5f, 1}), paint.of({0.95f, 0.8f, 0.1f, 1}), paint.metal};
   r.add_part(MeshShape::Box, {0.0f, 0.75f, 0.0f}, {0.9f, 1.5f, 0.6f});
   r.add_part(MeshShape::Box, {0.0f, 1.55f, 0.0f}, {1.0f, 0.1f, 0.7f}, kNoTurn, 2);
@@ -978,7 +946,7 @@ void build_street_light(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Paint& paint = ctx.paint;
   GameObject& l = make(ctx.s, parent, piece_name(ctx, p, "Street_Light"), p.pos, p.yaw);
   add_volume(l, {1.2f, kVolumeHeight, 1.2f}, "streetlight");
-  auto& r = parts_of(l);
+  auto& r = add_model_renderer(l);
   r.materials = {paint.metal, paint.glow({1.0f, 0.9f, 0.7f, 1}, 0.6f)};
   r.add_part(MeshShape::Cylinder, {0.0f, 3.6f, 0.0f}, {0.2f, 7.2f, 0.2f});
   r.add_part(MeshShape::Box, {0.0f, 7.1f, 0.8f}, {0.12f, 0.12f, 1.7f});
@@ -988,7 +956,7 @@ void build_street_light(LevelContext& ctx, GameObject& parent, const Piece& p) {
 void build_health(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& pick = make(ctx.s, parent, piece_name(ctx, p, "Health_Pickup"), {p.pos.x, 0.0f, p.pos.z});
   GameObject& cross = make(ctx.s, pick, "Cross", {0.0f, 1.2f, 0.0f});
-  auto& r = parts_of(cross);
+  auto& r = add_model_renderer(cross);
   r.materials = {ctx.paint.glow({0.15f, 0.9f, 0.3f, 1}, 0.7f)};
   r.add_part(MeshShape::Box, Vec3(0.0f), {0.3f, 0.9f, 0.2f});
   r.add_part(MeshShape::Box, Vec3(0.0f), {0.9f, 0.3f, 0.2f});
@@ -1007,7 +975,7 @@ void build_indicator(LevelContext& ctx, GameObject& parent, const Piece& p) {
   auto& st = add_rule_station(ctx, parent, piece_name(ctx, p, "Indicator_Check"), p);
   st.IsLeftTurnLvl = true;
   GameObject& v = st.object();
-  auto& r = parts_of(v);
+  auto& r = add_model_renderer(v);
   r.materials = {ctx.paint.line_white};
   // A left-turn arrow on the right lane, ahead of the volume.
   const float x = p.width * 0.25f, y = kPaintTop - 0.01f;
@@ -1026,7 +994,7 @@ void build_walkthrough(LevelContext& ctx, GameObject& parent, const Piece& p) {
   auto& st = add_rule_station(ctx, parent, piece_name(ctx, p, "Walk_Through"), p);
   st.IsWalkThroughLvl = true;
   GameObject& v = st.object();
-  auto& r = parts_of(v);
+  auto& r = add_model_renderer(v);
   r.materials = {ctx.paint.line_white};
   add_stripes(r, p.width, 3.0f, 0);
   Piece sign;
@@ -1040,7 +1008,7 @@ void build_checkpoint(LevelContext& ctx, GameObject& parent, const Piece& p) {
   if (!ctx.checkpoint_parent) ctx.checkpoint_parent = &make(ctx.s, parent, "CheckPoint_Parent", Vec3(0.0f));
   GameObject& cp = make(ctx.s, *ctx.checkpoint_parent, piece_name(ctx, p, "Checkpoint"), p.pos, p.yaw);
   add_volume(cp, {p.width, 4.0f, 1.5f}, "checkpoint");
-  auto& r = parts_of(cp);
+  auto& r = add_model_renderer(cp);
   r.materials = {ctx.paint.glow({0.1f, 0.8f, 1.0f, 1}, 0.9f), ctx.paint.glow({1.0f, 1.0f, 1.0f, 1}, 0.5f)};
   for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * (p.width * 0.5f + 0.3f), 2.2f, 0.0f}, {0.3f, 4.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, 0.0f}, {p.width + 0.9f, 0.4f, 0.3f});
@@ -1055,11 +1023,11 @@ void build_traffic_light(LevelContext& ctx, GameObject& parent, const Piece& p) 
   Paint& paint = ctx.paint;
   GameObject& tl = make(ctx.s, parent, piece_name(ctx, p, "Traffic_Light"), p.pos, p.yaw);
   add_volume(tl, {p.width, kVolumeHeight, 1.5f});
-  auto& line = parts_of(tl);
+  auto& line = add_model_renderer(tl);
   line.materials = {paint.line_white};
   line.add_part(MeshShape::Box, {0.0f, kPaintTop - 0.01f, -1.0f}, {p.width - 0.6f, 0.02f, 0.4f});
   GameObject& pole = make(ctx.s, tl, "Signal_Pole", {p.width * 0.5f + 1.0f, 0.0f, -1.2f});
-  auto& pr = parts_of(pole);
+  auto& pr = add_model_renderer(pole);
   pr.materials = {paint.metal, paint.of({0.08f, 0.08f, 0.08f, 1}), paint.of({0.2f, 0.2f, 0.2f, 1})};
   pr.add_part(MeshShape::Cylinder, {0.0f, 2.0f, 0.0f}, {0.18f, 4.0f, 0.18f});
   pr.add_part(MeshShape::Box, {0.0f, 4.6f, 0.0f}, {0.55f, 1.7f, 0.45f}, kNoTurn, 1);
@@ -1067,7 +1035,7 @@ void build_traffic_light(LevelContext& ctx, GameObject& parent, const Piece& p) 
   pole.add_component<BoxCollider>(Vec3(0.3f, 4.0f, 0.3f), Vec3(0.0f, 2.0f, 0.0f));
   auto lamp = [&](const char* name, float y, Vec4 c) {
     GameObject& l = make(ctx.s, pole, name, {0.0f, y, -0.23f});
-    auto& lr = parts_of(l);
+    auto& lr = add_model_renderer(l);
     lr.materials = {paint.glow(c, 1.6f)};
     lr.add_part(MeshShape::Sphere, Vec3(0.0f), {0.36f, 0.36f, 0.1f});
     auto& light = make(ctx.s, l, "Glow", {0.0f, 0.0f, -0.5f}).add_component<Light>(LightType::Point);
@@ -1198,7 +1166,7 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const float half = p.length * 0.5f;
 
   GameObject& track = make(ctx.s, rail, "Track", Vec3(0.0f));
-  auto& tr = parts_of(track);
+  auto& tr = add_model_renderer(track);
   tr.materials = {paint.of({0.35f, 0.3f, 0.25f, 1}), paint.metal, paint.of({0.45f, 0.42f, 0.38f, 1})};
   tr.add_part(MeshShape::Box, {0.0f, 0.02f, 0.0f}, {3.4f, 0.04f, p.length});  // ballast
   for (float z = -half + 0.75f; z < half; z += 1.5f) tr.add_part(MeshShape::Box, {0.0f, 0.07f, z}, {2.6f, 0.08f, 0.25f}, kNoTurn, 0);
@@ -1207,11 +1175,11 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
   auto gate = [&](const char* gname, Vec3 at, float dir) -> Animator& {
     GameObject& g = make(ctx.s, rail, gname, at);
-    auto& gr = parts_of(g);
+    auto& gr = add_model_renderer(g);
     gr.materials = {paint.white, paint.red};
     gr.add_part(MeshShape::Box, {0.0f, 0.6f, 0.0f}, {0.35f, 1.2f, 0.35f});
     GameObject& arm = make(ctx.s, g, "Arm", {0.0f, 1.1f, 0.0f});
-    auto& armr = parts_of(arm);
+    auto& armr = add_model_renderer(arm);
     armr.materials = {paint.white, paint.red};
     for (int i = 0; i < 9; ++i)
       armr.add_part(MeshShape::Box, {0.0f, 0.0f, dir * (0.5f + float(i))}, {0.12f, 0.14f, 1.0f}, kNoTurn, i % 2);
@@ -1255,7 +1223,7 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
   f.closed = true;
   f.speed = p.speed;
   f.position = p.offset;
-  auto& trn = parts_of(train);
+  auto& trn = add_model_renderer(train);
   trn.materials = {paint.of({0.7f, 0.15f, 0.12f, 1}), paint.of({0.85f, 0.82f, 0.75f, 1}), paint.glass, paint.tyre,
                    paint.head_lamp};
   constexpr float kCar = 13.0f, kGap = 1.0f;
@@ -1309,7 +1277,7 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   };
 
   GameObject& parked = make(ctx.s, parent, p.name.empty() ? "colider_trailer" : p.name, p.pos, p.yaw);
-  trailer_parts(parts_of(parked), 0.0f);
+  trailer_parts(add_model_renderer(parked), 0.0f);
   parked.add_component<BoxCollider>(Vec3(2.2f, 1.4f, kTrailerLength), Vec3(0.0f, 0.7f, 0.0f));
   GameObject& hitch = make(ctx.s, parked, "Trailer_Volume", {0.0f, 0.0f, kTrailerLength * 0.5f + 1.8f});
   add_volume(hitch, {3.0f, kVolumeHeight, 2.6f}, "trailer");
@@ -1319,13 +1287,13 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   make(ctx.s, hitch, "Coupled_Place", {0.0f, ride_height(jeep) + 0.1f, gap - 1.8f});
 
   GameObject& pick = make(ctx.s, parked, "Awrws_Pick", {0.0f, 4.0f, 0.0f});
-  auto& ar = parts_of(pick);
+  auto& ar = add_model_renderer(pick);
   ar.materials = {paint.glow({0.2f, 0.9f, 0.3f, 1}, 0.9f)};
   ar.add_part(MeshShape::Box, {0.0f, 0.6f, 0.0f}, {0.35f, 1.2f, 0.35f});
   ar.add_part(MeshShape::Box, {0.0f, -0.1f, 0.0f}, {0.9f, 0.9f, 0.3f}, euler_deg(0.0f, 0.0f, 45.0f));
 
   GameObject& drop = make(ctx.s, parent, "Awrwa_Drop", p.drop.pos, p.drop.yaw);
-  auto& dr = parts_of(drop);
+  auto& dr = add_model_renderer(drop);
   dr.materials = {paint.glow({1.0f, 0.7f, 0.1f, 1}, 0.9f)};
   dr.add_part(MeshShape::Box, {0.0f, 5.0f, 0.0f}, {0.35f, 1.2f, 0.35f});
   dr.add_part(MeshShape::Box, {0.0f, 4.3f, 0.0f}, {0.9f, 0.9f, 0.3f}, euler_deg(0.0f, 0.0f, 45.0f));
@@ -1341,7 +1309,7 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject* towed = ctx.jeep->find_child("Trailer_Lvl5");
   if (!towed) {
     towed = &make(ctx.s, *ctx.jeep, "Trailer_Lvl5", {0.0f, -ride_height(jeep), 0.0f});
-    trailer_parts(parts_of(*towed), -(gap + kTrailerLength * 0.5f));
+    trailer_parts(add_model_renderer(*towed), -(gap + kTrailerLength * 0.5f));
     towed->set_active(false);
   }
   auto& t = ctx.jeep->get_component<Trailerattch>() ? *ctx.jeep->get_component<Trailerattch>()
