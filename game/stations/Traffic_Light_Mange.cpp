@@ -6,10 +6,20 @@
 namespace ks {
 
 Traffic_Light_Mange::Traffic_Light_Mange() {
-  register_op("delay_lights", [this] { start_sequence(delay_lights()); });
+  register_op("delay_lights", [this] { restart_cycle(); });
 }
 
-void Traffic_Light_Mange::on_enabled() { start_sequence(delay_lights()); }
+// A sequence outlives the component being switched off (only hiding the object ends it), so the
+// cycle is ended by hand: otherwise a light switched off and on again would run two cycles, the old
+// one flipping the lamps out of turn.
+void Traffic_Light_Mange::restart_cycle() {
+  m_cycle.stop();
+  m_cycle = start_sequence(delay_lights());
+}
+
+void Traffic_Light_Mange::on_enabled() { restart_cycle(); }
+
+void Traffic_Light_Mange::on_disabled() { m_cycle.stop(); }
 
 void Traffic_Light_Mange::phase(bool red, bool yellow, bool green) {
   set_shown(Red_Light, red);

@@ -1,6 +1,6 @@
 #pragma once
 // A traffic light with a trigger volume. Each time it is enabled it runs its cycle from red: red 4 s,
-// yellow 2 s, green 4 s, and round again for as long as its object stays shown. The player's car
+// yellow 2 s, green 4 s, and round again for as long as it stays enabled. The player's car
 // (tagged "Player") entering on red gets the followed banner with Greentxt; on yellow or green the
 // not-followed banner with Redtxt, which costs no warning. Before the cycle's first step nothing.
 #include <string>
@@ -34,9 +34,12 @@ class Traffic_Light_Mange : public Component {
 
  protected:
   void on_enabled() override;
+  void on_disabled() override;
 
  private:
+  void restart_cycle();
   void phase(bool red, bool yellow, bool green);
+  SequenceHandle m_cycle;
 };
 
 }  // namespace ks
