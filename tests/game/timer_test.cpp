@@ -34,15 +34,25 @@ TEST_F(TimerTest, ShowsMinutesAndSeconds) {
     float left;
     const char* shown;
   };
-  const Case cases[] = {{125.0f, "2:05"}, {5.0f, "0:05"}, {60.0f, "1:00"}, {119.7f, "2:00"},
-                        {59.2f, "0:59"},  {600.0f, "10:00"}, {0.4f, "0:00"}};
+  // The minutes are the time left rounded down and the remainder is cut off, so 119.75 s is 1:59
+  // (neither "2:00" nor "1:60").
+  const Case cases[] = {{125.0f, "2:05"},  {5.0f, "0:05"},    {60.0f, "1:00"}, {119.75f, "1:59"}, {65.75f, "1:05"},
+                        {59.25f, "0:59"},  {600.0f, "10:00"}, {0.5f, "0:00"}};
+  // Quarter-second frames: the time left after the frame is exactly the case's.
+  constexpr float kFrame = 0.25f;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.left);
-    Timer& t = timer(c.left + 1.0f / 60.0f);
-    frame();
-    EXPECT_NEAR(t.totalTimeSec, c.left, 1e-3f);
+    Timer& t = timer(c.left + kFrame);
+    frame(kFrame);
+    EXPECT_EQ(t.totalTimeSec, c.left);
     EXPECT_EQ(t.TimeText->text, c.shown);
   }
+  // Every counted frame writes the display, whatever wrote it meanwhile.
+  Timer& t = timer(30.5f);
+  frame(kFrame);
+  t.TimeText->text = "elsewhere";
+  frame(kFrame);
+  EXPECT_EQ(t.TimeText->text, "0:30");
 }
 
 TEST_F(TimerTest, EnablingPublishesTheTimerAndAllowsCounting) {
@@ -105,28 +115,51 @@ TEST_F(TimerTest, OfferEverySixtySecondsWithNoticeAudioPauseAndAdvert) {
 
 TEST_F(TimerTest, SwitchOffOrNoNoticeStillPausesTheAudio) {
   struct Case {
-    const char* value;
+    const char* value;  // nullptr: no switch holder at all
     bool notice;
+    bool gateway;
   };
-  for (const Case c : {Case{"False", true}, Case{"True", false}}) {
-    SCOPED_TRACE(testing::Message() << c.value << " notice " << c.notice);
+  const Case cases[] = {{"False", true, true}, {"True", false, true}, {nullptr, true, true}, {"True", true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.value ? c.value : "no holder") << " notice " << c.notice << " gateway "
+                                    << c.gateway);
     log_reset();
     log_set_stderr(false);
-    adscalling& sw = switches();
-    sw.gameplay_timer_interstital = c.value;
-    ads();
+    AdGateway::destroy();
+    adscalling* sw = nullptr;
+    if (c.value) {
+      sw = &switches();
+      sw->gameplay_timer_interstital = c.value;
+    }
+    if (c.gateway) ads();
     Timer& t = timer(500.0f);
     if (!c.notice) gm->Time_Image = ObjRef{};
     run(60.1f);
-    EXPECT_FALSE(is_shown(gm->Time_Image));
+    const bool switched_on = c.value && std::string_view(c.value) == "True";
+    EXPECT_EQ(is_shown(gm->Time_Image), c.notice && switched_on);
     EXPECT_TRUE(audio::paused());
     EXPECT_EQ(t.is_invoking("HideTimeImage"), c.notice);
     run(3.1f);
+    EXPECT_FALSE(is_shown(gm->Time_Image));
     EXPECT_FALSE(audio::paused());
     EXPECT_EQ(interstitials(), 0);
-    eng.destroy(sw.object());
+    if (sw) eng.destroy(sw->object());
     frame();
   }
+}
+
+TEST_F(TimerTest, OfferOperationsAnswerToTheirNames) {
+  switches();
+  ads();
+  Timer& t = timer(500.0f);
+  ASSERT_TRUE(t.call_op("ShowInterstitialAd"));
+  EXPECT_TRUE(is_shown(gm->Time_Image));
+  EXPECT_TRUE(audio::paused());
+  ASSERT_TRUE(t.call_op("UnpauseAudio"));
+  EXPECT_FALSE(audio::paused());
+  ASSERT_TRUE(t.call_op("HideTimeImage"));
+  EXPECT_FALSE(is_shown(gm->Time_Image));
+  EXPECT_EQ(interstitials(), 1);
 }
 
 TEST_F(TimerTest, OfferSkippedBehindAPanelStillRestartsTheCount) {

@@ -1,5 +1,6 @@
 #include "game/Basic_Game_Temp/Game_Scripts/Timer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -34,16 +35,19 @@ void Timer::dump(nlohmann::json& entry) const {
   entry["TimeOver"] = TimeOver;
 }
 
-// Minutes, a colon and the seconds in two digits, of the time left rounded to the nearest whole
-// second: rounding the remainder alone would read 119.7 s as "1:60".
+// Whole minutes, a colon and the remaining seconds in two digits, cut off rather than rounded: the
+// minutes stay the time left rounded down, and a remainder of 59.5 s or more never reads "1:60".
+// Written every frame (whatever else wrote the text is overwritten), but built on the stack and
+// stored only when it differs, so a frame costs no allocation.
 void Timer::show_time() {
-  const int whole = int(std::lround(totalTimeSec));
-  const int minutes = int(std::floor(float(whole) / 60.0f));
-  const int seconds = whole - minutes * 60;
-  if (minutes == m_shown_minutes && seconds == m_shown_seconds) return;
-  m_shown_minutes = minutes;
-  m_shown_seconds = seconds;
-  if (Text* t = TimeText.get()) t->set_text(fmt::format("{}:{:02}", minutes, seconds));
+  Text* t = TimeText.get();
+  if (!t) return;
+  // Whole seconds first: splitting the float itself can put 119.999996 s at "2:59".
+  const int whole = int(std::floor(std::max(totalTimeSec, 0.0f)));
+  char buf[24];
+  const auto out = fmt::format_to_n(buf, sizeof buf, "{}:{:02}", whole / 60, whole % 60);
+  const std::string_view shown(buf, std::min(out.size, sizeof buf));
+  if (t->text != shown) t->set_text(std::string(shown));
 }
 
 void Timer::on_update() {
@@ -60,7 +64,6 @@ void Timer::on_update() {
   if (totalTimeSec <= 0.0f && !TimeOver) {
     TimeOver = true;
     if (Text* t = TimeText.get()) t->set_text("Time Over");
-    m_shown_minutes = m_shown_seconds = -1;
     if (Game_Manager* gm = Game_Manager::_Instance) gm->Faild_Fun();
   }
 }

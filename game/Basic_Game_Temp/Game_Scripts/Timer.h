@@ -42,9 +42,6 @@ class Timer : public Component {
 
  private:
   void show_time();
-  // What TimeText shows, so the text is rebuilt only when a digit changes.
-  int m_shown_minutes = -1;
-  int m_shown_seconds = -1;
 };
 
 }  // namespace ks
