@@ -219,6 +219,24 @@ TEST_F(StationTest, TrafficLightRestartsFromRedWhenShownAgainAndIsSilentBeforeIt
   EXPECT_TRUE(light.Is_Yellow_Light);
 }
 
+TEST_F(StationTest, TrafficLightSwitchedOffHoldsItsLampsAndRestartsFromRedWhenSwitchedOn) {
+  GameObject* o = nullptr;
+  auto& light = station<Traffic_Light_Mange>("TrafficLight", &o);
+  o->set_active(true);
+  run(1.0f);
+  light.set_enabled(false);  // the component alone: its object stays shown
+  run(6.0f);                 // past the yellow and green of the cycle it had begun
+  EXPECT_TRUE(light.Is_Red_Light) << "a switched-off light has no cycle";
+  light.set_enabled(true);
+  EXPECT_TRUE(light.Is_Red_Light);
+  run(3.9f);
+  EXPECT_TRUE(light.Is_Red_Light) << "only one cycle runs, the one started now";
+  run(0.2f);
+  EXPECT_TRUE(light.Is_Yellow_Light);
+  run(2.0f);
+  EXPECT_TRUE(light.Is_Green_Light);
+}
+
 // ------------------------------------------------------------------ health pick-up, obstacle
 
 TEST_F(StationTest, HealthPickUpAddsOneAndGoes) {
@@ -270,6 +288,25 @@ TEST_F(StationTest, ObstacleCostsAtMostOnePointPerOneAndAHalfSeconds) {
   hit.on_collision_enter(other);
   EXPECT_EQ(gm->selected_collision()->Vehicle_Health, health - 1);
   EXPECT_TRUE(shape.enabled());
+}
+
+TEST_F(StationTest, ObstacleWithoutTheAudioServiceStillCostsHealth) {
+  ASSERT_EQ(SoundsManager::instance, nullptr);
+  GameObject& prop = eng.active_scene()->create("Cone");
+  auto& shape = prop.add_component<BoxCollider>(Vec3(1.0f));
+  auto& hit = prop.add_component<Props_Hit>();
+  Collision c;
+  c.other = car;
+  const int health = gm->selected_collision()->Vehicle_Health;
+  hit.on_collision_enter(c);
+  EXPECT_EQ(gm->selected_collision()->Vehicle_Health, health - 1);
+  EXPECT_TRUE(is_shown(gm->RED_BGIMG));
+  EXPECT_FALSE(shape.enabled());
+  EXPECT_EQ(count_logged("vibrate"), 1);
+  run(1.6f);
+  EXPECT_TRUE(shape.enabled());
+  run(2.6f);
+  EXPECT_FALSE(is_shown(gm->RED_BGIMG)) << "the tint goes 4 s later";
 }
 
 // ------------------------------------------------------------------------------ Trailerattch
@@ -341,6 +378,39 @@ TEST_F(StationTest, GatesOpenAndCloseByTheirBooleans) {
   EXPECT_FALSE(gate2.get_bool("ON"));
 }
 
+// ------------------------------------------------------------------------- named operations
+
+TEST_F(StationTest, OperationsAnswerToTheirNames) {
+  Scene& s = *eng.active_scene();
+  GameObject& holder = hidden(s, "Stations");
+  struct Case {
+    Component* component;
+    std::vector<std::string> ops;
+  };
+  const Case cases[] = {
+      {&holder.add_component<NewDrivingLevlsMange>(), {"RuleFollowdFun", "RuleNotFollowdFun"}},
+      {&holder.add_component<Traffic_Light_Mange>(), {"delay_lights"}},
+      {&holder.add_component<Props_Hit>(), {"delay_collider"}},
+      {&holder.add_component<Trailerattch>(), {"Jeep_Lvl5fun"}},
+      {&holder.add_component<train_manage>(), {"Gate1_opn", "Gate1_CLOSE", "Gate2_opn", "Gate2_CLOSE"}},
+      {&holder.add_component<Checkpoint_Manager>(), {"GotoNextCk"}},
+  };
+  for (const Case& c : cases)
+    for (const std::string& op : c.ops) EXPECT_NE(c.component->find_op(op), nullptr) << c.component->type_name() << "." << op;
+
+  // The banner operations take their message.
+  auto* judge = holder.get_component<NewDrivingLevlsMange>();
+  ASSERT_TRUE(judge->call_op("RuleFollowdFun", std::string("Well kept")));
+  EXPECT_TRUE(followed_shown());
+  EXPECT_EQ(message_of(gm->Rule_Followd_img), "Well kept");
+  const int before = gm->WarningNum;
+  ASSERT_TRUE(judge->call_op("RuleNotFollowdFun", std::string("Not kept")));
+  EXPECT_TRUE(violation_shown());
+  EXPECT_FALSE(followed_shown());
+  EXPECT_EQ(message_of(gm->Rule_Not_Followd_img), "Not kept");
+  EXPECT_EQ(gm->WarningNum, before - 1);
+}
+
 // ------------------------------------------------------------------------ Checkpoint_Manager
 
 class CheckpointTest : public LevelTest {
@@ -369,7 +439,9 @@ class CheckpointTest : public LevelTest {
 
 TEST_F(CheckpointTest, MarkersAdvanceAndTheLastStays) {
   start();
+  eng.set_time_scale(0.0f);
   Checkpoint_Manager& cm = make(3, 1);
+  EXPECT_FLOAT_EQ(eng.time().scale, 1.0f) << "creation sets time running";
   EXPECT_EQ(Checkpoint_Manager::instPath, &cm);
   EXPECT_EQ(cm.levelNo, 1);
   EXPECT_EQ(cm.CkChildNo, 3);
