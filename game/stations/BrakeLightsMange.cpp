@@ -62,7 +62,7 @@ void BrakeLightsMange::USEBOASTBTN() {
     case 3: flame = OrngeBBoast_Particles; break;
     case 0:
     case 4: {
-      // The jeep of level 4 burns orange whatever vehicle was chosen.
+      // Level 4 is driven in its jeep, whose flame is orange, whichever of these two was chosen.
       const Game_Manager* gm = game_manager();
       flame = gm && gm->Level_Number == 4 ? OrngeBBoast_Particles : BBoast_Particles;
       break;

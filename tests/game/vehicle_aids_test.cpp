@@ -193,5 +193,25 @@ TEST_F(AidsTest, GearButtonsShiftTheActiveCar) {
   EXPECT_TRUE(is_shown(gear.RED));
 }
 
+TEST_F(AidsTest, OperationsAnswerToTheirNames) {
+  BrakeLightsMange& b = boost_level(0, 25);
+  Scene& s = *eng.active_scene();
+  struct Case {
+    Component* component;
+    std::vector<std::string> ops;
+  };
+  const Case cases[] = {
+      {&b, {"USENOSRACE", "USENOSOFFRACE", "USEBOASTBTN", "USEBOASTBTNOFF", "EnableALL", "DisableALL"}},
+      {&s.create("BrakeButton").add_component<Brake>(), {"brake_down", "brake_up"}},
+      {&s.create("Gears").add_component<Gear_manage>(), {"DriveForwardFun", "DriveReverseFun"}},
+  };
+  for (const Case& c : cases)
+    for (const std::string& op : c.ops) EXPECT_NE(c.component->find_op(op), nullptr) << c.component->type_name() << "." << op;
+  ASSERT_TRUE(b.call_op("USEBOASTBTN"));
+  EXPECT_TRUE(b.Usingnospart);
+  ASSERT_TRUE(b.call_op("USEBOASTBTNOFF"));
+  EXPECT_FALSE(b.Usingnospart);
+}
+
 }  // namespace
 }  // namespace ks::test
