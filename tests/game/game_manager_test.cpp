@@ -28,8 +28,8 @@ class SetupTest : public LevelTest, public ::testing::WithParamInterface<SetupCa
 
 TEST_P(SetupTest, ChoosesCarAndOpeningByLevelAndMode) {
   const SetupCase& c = GetParam();
-  spec.level = c.level;
-  spec.vehicle = 1;
+  choice.level = c.level;
+  choice.vehicle = 1;
   if (c.parking) set_flag(saved_keys::ParkingMode, 1);
   Game_Manager& gm = start();
 
@@ -93,8 +93,8 @@ TEST_F(LevelTest, ParkingSetUpShowsHealthHidesGarageAndBoostAndDressesTheWeather
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     RenderSettings::reset();
-    spec.level = c.level;
-    spec.health = c.health;
+    choice.level = c.level;
+    choice.health = c.health;
     set_flag(saved_keys::ParkingMode, 1);
     Game_Manager& gm = start();
     EXPECT_EQ(text_of(gm.HealthTxt), c.text);
@@ -113,8 +113,8 @@ TEST_F(LevelTest, ParkingSetUpShowsHealthHidesGarageAndBoostAndDressesTheWeather
 TEST_F(LevelTest, MenuNumbersAreTakenOnlyWhenTheAudioServiceExists) {
   Main_Menu::levelNum = 7;
   Main_Menu::Vehicle_no = 2;
-  spec.level = 1;
-  spec.vehicle = 0;
+  choice.level = 1;
+  choice.vehicle = 0;
   {
     Game_Manager& gm = load();
     EXPECT_FALSE(gm.UseMainMEnulvls);
@@ -132,8 +132,8 @@ TEST_F(LevelTest, MenuNumbersAreTakenOnlyWhenTheAudioServiceExists) {
 }
 
 TEST_F(LevelTest, LevelBeyondTheArraysIsLoggedNotFatal) {
-  spec.level = 45;
-  spec.vehicle = 9;
+  choice.level = 45;
+  choice.vehicle = 9;
   Game_Manager& gm = start();
   EXPECT_FALSE(gm.Vehicle_Selected);
   EXPECT_TRUE(logged("no entry 9 in Vehicles_GP"));
@@ -174,7 +174,7 @@ TEST_F(LevelTest, DrivingSetUpHidesCarButtonsAndHealthParkingLeavesTheButtons) {
   for (bool parking : {false, true}) {
     SCOPED_TRACE(parking);
     set_flag(saved_keys::ParkingMode, parking ? 1 : 0);
-    spec.level = 25;
+    choice.level = 25;
     Game_Manager& gm = load();
     EXPECT_EQ(is_shown(gm.EnterVehicleBtn), parking);
     EXPECT_EQ(is_shown(gm.ExitVehicleBtn), parking);
@@ -199,8 +199,8 @@ TEST_F(LevelTest, NightFlagSwitchesHeadlightsOnAtSetUp) {
 TEST_F(LevelTest, LevelNineCutsceneEndHidesDrivingAgainAndStartsWalking) {
   adscalling& sw = switches();
   ads();
-  spec.level = 9;
-  spec.cutscene_seconds = 2.0f;
+  choice.level = 9;
+  choice.cutscene_seconds = 2.0f;
   Game_Manager& gm = start();
   EXPECT_TRUE(is_shown(gm.Rcc_convas));
   EXPECT_EQ(gm.chase_camera()->target(), controller(gm.Vehicle_Selected));
@@ -236,8 +236,8 @@ TEST_F(LevelTest, CutsceneEndInterstitialNeedsItsSwitchAndTheGateway) {
       holder = &sw.object();
     }
     if (c.gateway) ads();
-    spec.level = 2;
-    spec.cutscene_seconds = 1.0f;
+    choice.level = 2;
+    choice.cutscene_seconds = 1.0f;
     start();
     run(1.2f);
     EXPECT_EQ(count_logged("ads: ShowInterstitialWithLoading"), c.expected);
@@ -247,7 +247,7 @@ TEST_F(LevelTest, CutsceneEndInterstitialNeedsItsSwitchAndTheGateway) {
 }
 
 TEST_F(LevelTest, SkipButtonOnlyLogsTheEvent) {
-  spec.level = 2;
+  choice.level = 2;
   Game_Manager& gm = start();
   ASSERT_TRUE(gm.call_op("SkitpCut_Scene", static_cast<GameObject*>(nullptr)));
   EXPECT_TRUE(logged("analytics: USER CLICKED SKIP CUT SCENE BUTTON"));
@@ -258,7 +258,7 @@ TEST_F(LevelTest, SkipButtonOnlyLogsTheEvent) {
 // ----------------------------------------------------------------------------- walking phase
 
 TEST_F(LevelTest, WalkingCharacterPicksTheCarItStandsBy) {
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& gm = start();
   GameObject& character = *gm.TPS_PLAYER.get();
   character.add_component<CapsuleCollider>(0.4f, 1.8f);
@@ -286,7 +286,7 @@ TEST_F(LevelTest, WalkingCharacterPicksTheCarItStandsBy) {
 TEST_F(LevelTest, EnteringAndLeavingTheCarSwapsWalkingAndDriving) {
   for (int level : {25, 33}) {
     SCOPED_TRACE(level);
-    spec.level = level;
+    choice.level = level;
     Game_Manager& gm = start();
     GameObject& boarding = *gm.Vehicle_Selected->find_child("Boarding");
     gm.TriggerVehicle = boarding;
@@ -321,8 +321,8 @@ TEST_F(LevelTest, EnteringAndLeavingTheCarSwapsWalkingAndDriving) {
 }
 
 TEST_F(LevelTest, LeavingTheCarAtTheFinishCelebratesThenCompletes) {
-  spec.level = 33;
-  spec.cutscene_seconds = 100.0f;
+  choice.level = 33;
+  choice.cutscene_seconds = 100.0f;
   Game_Manager& gm = start();
   gm.TriggerVehicle = gm.Vehicle_Selected->find_child("Boarding");
   gm.EnterVehicleFun();
@@ -357,7 +357,7 @@ TEST_F(LevelTest, SeatBeltGivesControlAndStartsTheMusic) {
   for (bool with_sound : {false, true}) {
     SCOPED_TRACE(with_sound);
     if (with_sound) sounds();
-    spec.level = 25;
+    choice.level = 25;
     Game_Manager& gm = start();
     VehicleController* car = controller(gm.Vehicle_Selected);
     EXPECT_FALSE(car->can_control());
@@ -389,7 +389,7 @@ TEST_F(LevelTest, HornNeedsTheAudioService) {
 // --------------------------------------------------------------------- rule banner, warnings
 
 TEST_F(LevelTest, BannerHidesFourSecondsAfterTheFirstOfTwoCalls) {
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& gm = start();
   gm.show_rule_banner(true);
   gm.Rule_Imges_OFF();
@@ -419,7 +419,7 @@ TEST_F(LevelTest, WarningsRunOutIntoFailure) {
   };
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{0, 1}}) {
     SCOPED_TRACE(c.warnings);
-    spec.warnings = c.warnings;
+    choice.warnings = c.warnings;
     Game_Manager& gm = start();
     auto* orbit = gm.Rcc_camera->get_component<RotationAround_Gameobject>();
     for (int i = 1; i <= c.fails_at; ++i) {
@@ -442,9 +442,9 @@ TEST_F(LevelTest, HealthCountsDownToExactlyZero) {
   const Case cases[] = {{3, "02", false}, {1, "00", true}, {0, "0-1", false}, {12, "011", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.start);
-    spec.health = c.start;
+    choice.health = c.start;
     set_flag(saved_keys::ParkingMode, 1);
-    spec.level = 12;
+    choice.level = 12;
     Game_Manager& gm = start();
     gm.HealthShow();
     EXPECT_EQ(text_of(gm.HealthTxt), c.after_hit);
@@ -481,8 +481,8 @@ TEST_F(LevelTest, CompletionAddsPointsAndRaisesTheBlockCounter) {
     prefs->set_int(saved_keys::Mode3, c.mode3);
     prefs->set_int(saved_keys::Points, 250);
     Main_Menu::IsFrom_Rewarded = c.rewarded;
-    spec.level = c.level;
-    spec.points[size_t(c.level)] = 40;
+    choice.level = c.level;
+    choice.points[size_t(c.level)] = 40;
     Game_Manager& gm = start();
     show(gm.Rcc_convas);
     gm.Complete_Fun();
@@ -520,7 +520,7 @@ TEST_F(LevelTest, CompletedPanelStopsTimeHalfASecondLater) {
 TEST_F(LevelTest, FailureShowsThePanelSixSecondsLaterThenCrawls) {
   switches();
   AdGateway& gw = ads();
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& gm = start();
   gm.TriggerVehicle = gm.Vehicle_Selected->find_child("Boarding");
   gm.EnterVehicleFun();
@@ -553,7 +553,7 @@ TEST_F(LevelTest, FailureShowsThePanelSixSecondsLaterThenCrawls) {
 TEST_F(LevelTest, EveryFailureReportRunsItsOwnSequence) {
   switches();
   ads();
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& gm = start();
   gm.Faild_Fun();
   run(0.3f);
@@ -690,7 +690,7 @@ TEST_F(LevelTest, RewardedActionsWithSwitchOnOffAndNoGateway) {
     // No gateway: nothing happens, not even the notice.
     AdGateway::destroy();
     {
-      spec.level = 2;
+      choice.level = 2;
       Game_Manager& gm = start();
       gm.call_op(c.op);
       run(0.1f);
@@ -718,8 +718,8 @@ TEST_F(LevelTest, RewardedActionsWithSwitchOnOffAndNoGateway) {
 TEST_F(LevelTest, RewardGivesTheActionOnlyOnceWatched) {
   switches();
   ads();
-  spec.level = 2;
-  spec.cutscene_seconds = 100.0f;
+  choice.level = 2;
+  choice.cutscene_seconds = 100.0f;
   Game_Manager& gm = start();
   gm.ShowReward_Control();
   gm.ShowRewdInter_Nos();  // busy: another advert is showing, so it fails at once

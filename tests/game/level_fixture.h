@@ -2,7 +2,7 @@
 // A classic gameplay scene built in code for the level-session tests: a Game_Manager with every
 // object it refers to, three garage cars, the two special cars, per-level arrays of 40 entries
 // (levels 0-39), panels, banners with their message texts, the chase camera rig and the walking
-// character. Tests change `spec` (and the saved flags) before load(), then drive time with frames.
+// character. Tests change `choice` (and the saved flags) before load(), then drive time with frames.
 //
 // Layout the builder follows (what the real scene must offer too):
 //   car: Rigidbody, solid BoxCollider, VehicleController (player control off), Vehicle_collision;
@@ -51,7 +51,7 @@ namespace ks::test {
 
 inline constexpr int kLevelCount = 40;
 
-struct LevelSpec {
+struct LevelChoice {
   int level = 0;
   int vehicle = 0;
   int warnings = 3;
@@ -227,7 +227,7 @@ class LevelTest : public ::testing::Test {
   Engine eng;
   PhysicsWorld world;
   std::unique_ptr<PrefsStore> prefs;
-  LevelSpec spec;
+  LevelChoice choice;
   AudioSource* music = nullptr;
   AudioSource* effects = nullptr;
   AudioSource* impacts = nullptr;
@@ -281,15 +281,15 @@ class LevelTest : public ::testing::Test {
   void build(Scene& s) {
     GameObject& root = s.create("GameManager");
     Game_Manager& gm = root.add_component<Game_Manager>();
-    gm.Level_Number = spec.level;
-    gm.Vehicle_Number = spec.vehicle;
-    gm.WarningNum = spec.warnings;
-    gm.Total_Points = spec.points;
+    gm.Level_Number = choice.level;
+    gm.Vehicle_Number = choice.vehicle;
+    gm.WarningNum = choice.warnings;
+    gm.Total_Points = choice.points;
 
     GameObject& garage = s.create("Garage");
-    for (int i = 0; i < 3; ++i) gm.Vehicles_GP.emplace_back(car(s, "Car" + std::to_string(i), &garage, spec.health));
-    gm.Vehicle_Jeep_Lvl5 = car(s, "Jeep", nullptr, spec.health);
-    gm.Vehicle_Ambulance_Lvl9 = car(s, "Ambulance", nullptr, spec.health);
+    for (int i = 0; i < 3; ++i) gm.Vehicles_GP.emplace_back(car(s, "Car" + std::to_string(i), &garage, choice.health));
+    gm.Vehicle_Jeep_Lvl5 = car(s, "Jeep", nullptr, choice.health);
+    gm.Vehicle_Ambulance_Lvl9 = car(s, "Ambulance", nullptr, choice.health);
 
     GameObject& levels = s.create("Levels");
     GameObject& after = s.create("AfterCutscene");
@@ -308,7 +308,7 @@ class LevelTest : public ::testing::Test {
       tp.set_position(Vec3(float(i) * 10.0f, 0.0f, 5.0f));
       gm.TPSStarting_point.emplace_back(tp);
       auto& cs = s.create("Cutscene" + n, &cutscenes).add_component<CutscenePlayer>();
-      cs.duration = spec.cutscene_seconds;
+      cs.duration = choice.cutscene_seconds;
       gm.All_Level_Cutscenes.emplace_back(cs);
     }
 

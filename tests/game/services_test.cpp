@@ -74,7 +74,7 @@ TEST_F(LevelTest, SoundsNeedTheirChannelAndClips) {
 }
 
 TEST_F(LevelTest, FailedViewOrbitsTheCarAtItsDistance) {
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& gm = start();
   auto* orbit = gm.Rcc_camera->get_component<RotationAround_Gameobject>();
   orbit->rotationSpeed = 1.0f;
@@ -95,7 +95,7 @@ TEST_F(LevelTest, FailedViewOrbitsTheCarAtItsDistance) {
 // ------------------------------------------------- scene pieces missing: a log line, no crash
 
 TEST_F(LevelTest, StationVolumesWithoutTheirPiecesAreLoggedAndSkipped) {
-  spec.level = 29;
+  choice.level = 29;
   Game_Manager& gm = start();
   Vehicle_collision& col = *gm.selected_collision();
   Scene& s = *eng.active_scene();

@@ -19,7 +19,7 @@ namespace {
 class StationTest : public LevelTest {
  protected:
   void SetUp() override {
-    spec.level = 25;
+    choice.level = 25;
     gm = &start();
     car = gm->Vehicle_Selected.get();
     car->set_tag("Player");
@@ -138,7 +138,7 @@ TEST_F(StationTest, StationsIgnoreAnythingButThePlayer) {
   o->set_active(true);
   car->set_tag("Untagged");
   s.on_trigger_enter(car_body());
-  EXPECT_EQ(gm->WarningNum, spec.warnings);
+  EXPECT_EQ(gm->WarningNum, choice.warnings);
   EXPECT_FALSE(violation_shown());
 }
 
@@ -154,7 +154,7 @@ TEST_F(StationTest, IndicatorStationReachedByDriving) {
   body(gm->Vehicle_Selected)->set_velocity(Vec3(0.0f, 0.0f, 10.0f));
   run(2.0f);
   EXPECT_TRUE(followed_shown());
-  EXPECT_EQ(gm->WarningNum, spec.warnings);
+  EXPECT_EQ(gm->WarningNum, choice.warnings);
 }
 
 // ------------------------------------------------------------------------ Traffic_Light_Mange
@@ -197,7 +197,7 @@ TEST_F(StationTest, TrafficLightTimetable) {
     EXPECT_EQ(violation_shown(), !c.followed);
     EXPECT_EQ(message_of(c.followed ? gm->Rule_Followd_img : gm->Rule_Not_Followd_img),
               c.followed ? light.Greentxt : light.Redtxt);
-    EXPECT_EQ(gm->WarningNum, spec.warnings) << "a light costs no warning";
+    EXPECT_EQ(gm->WarningNum, choice.warnings) << "a light costs no warning";
   }
 }
 

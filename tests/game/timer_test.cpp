@@ -11,7 +11,7 @@ class TimerTest : public LevelTest {
  protected:
   Timer& timer(float seconds, bool with_level = true) {
     if (with_level) {
-      spec.level = 25;
+      choice.level = 25;
       gm = &start();
     }
     Scene* s = eng.active_scene();

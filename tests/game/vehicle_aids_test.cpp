@@ -16,7 +16,7 @@ class AidsTest : public LevelTest {
   /// A level with a BrakeLightsMange built the way the driving screen has it.
   BrakeLightsMange& boost_level(int menu_vehicle, int level) {
     Main_Menu::Vehicle_no = menu_vehicle;
-    spec.level = level;
+    choice.level = level;
     gm = &start();
     Scene& s = *eng.active_scene();
     GameObject& o = hidden(s, "Boost");
@@ -151,7 +151,7 @@ TEST_F(AidsTest, BrakeLightGlowSwitchesTogether) {
 }
 
 TEST_F(AidsTest, HardBrakeLastsAtMostTwoSecondsFromTheFirstPress) {
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& g = start();
   auto& brake = eng.active_scene()->create("BrakeButton").add_component<Brake>();
   Rigidbody* rb = body(g.Vehicle_Selected);
@@ -172,7 +172,7 @@ TEST_F(AidsTest, HardBrakeLastsAtMostTwoSecondsFromTheFirstPress) {
 }
 
 TEST_F(AidsTest, GearButtonsShiftTheActiveCar) {
-  spec.level = 25;
+  choice.level = 25;
   Game_Manager& g = start();
   VehicleController* car = controller(g.Vehicle_Selected);
   car->set_can_control(true);

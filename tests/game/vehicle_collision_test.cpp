@@ -15,7 +15,7 @@ class CarEventsTest : public LevelTest {
   // In parking mode the garage cars' parent is hidden, so the car driven there is one outside it:
   // the selected car is moved out of the garage, as a parking scene places its own car.
   Game_Manager& drive(int level, bool parking = false) {
-    spec.level = level;
+    choice.level = level;
     set_flag(saved_keys::ParkingMode, parking ? 1 : 0);
     Game_Manager& g = start();
     gm = &g;
@@ -242,7 +242,7 @@ TEST_F(CarEventsTest, SpeedCheckThresholdIsNinetyKmh) {
     EXPECT_EQ(is_shown(gm->GREEN_BGIMG), c.followed);
     EXPECT_EQ(is_shown(gm->RED_BGIMG), !c.followed);
     EXPECT_EQ(message_of(banner), c.message);
-    EXPECT_EQ(gm->WarningNum, spec.warnings) << "speeding costs no warning";
+    EXPECT_EQ(gm->WarningNum, choice.warnings) << "speeding costs no warning";
     run(4.1f);
     EXPECT_FALSE(is_shown(banner));
   }
@@ -355,13 +355,13 @@ TEST_F(CarEventsTest, HitObstacleCostsHealthVibratesAndSoundsTheAlarm) {
   wall.set_tag("hit");
   col->on_collision_enter(hit_by(wall));
   EXPECT_TRUE(is_shown(gm->RED_BGIMG));
-  EXPECT_EQ(col->Vehicle_Health, spec.health - 1);
+  EXPECT_EQ(col->Vehicle_Health, choice.health - 1);
   EXPECT_EQ(text_of(gm->HealthTxt), "02");
   EXPECT_EQ(count_logged("vibrate"), 1);
   EXPECT_EQ(impacts->played(), (std::vector<std::string>{"alarm"}));
   EXPECT_EQ(effects->played(), (std::vector<std::string>{"crash"}));  // every parking collision
   col->on_collision_enter(hit_by(wall));                              // it fires on every collision
-  EXPECT_EQ(col->Vehicle_Health, spec.health - 2);
+  EXPECT_EQ(col->Vehicle_Health, choice.health - 2);
   run(4.1f);
   EXPECT_FALSE(is_shown(gm->RED_BGIMG));
 }
@@ -389,7 +389,7 @@ TEST_F(CarEventsTest, ObstacleHitByDrivingIntoIt) {
   wall.add_component<BoxCollider>(Vec3(6.0f, 3.0f, 1.0f));
   body(gm->Vehicle_Selected)->set_velocity(Vec3(0.0f, 0.0f, 10.0f));
   run(1.5f);
-  EXPECT_EQ(col->Vehicle_Health, spec.health - 1);
+  EXPECT_EQ(col->Vehicle_Health, choice.health - 1);
 }
 
 TEST_F(CarEventsTest, DriverFigureHiddenWhenTheCarStarts) {
