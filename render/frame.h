@@ -176,6 +176,11 @@ class Renderer {
   virtual int draw_calls() const = 0;
   /// Whether drawing really happens (false for the null renderer).
   virtual bool draws_pixels() const = 0;
+  /// Draws the 3D scene at this fraction of the window's resolution (clamped to 0.25..1) and scales it
+  /// up; the UI stays sharp at full size. The GL renderer starts below 1 on a software rasteriser.
+  virtual void set_render_scale(float scale) { (void)scale; }
+  /// The fraction set_render_scale chose; 1 for renderers that always draw at full size.
+  virtual float render_scale() const { return 1.0f; }
 
  private:
   static uint64_t next_serial() {

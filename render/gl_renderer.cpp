@@ -13,11 +13,19 @@
 // out per vertex: per pixel each light costs a full-screen pass, per vertex it is nearly free; flat faces
 // light the same either way, and large planes arrive in tiles (see FramePlan) so lamps and headlights
 // still pool on roads and ground.
+//
+// Why the scene may be drawn smaller than the window. What is left of llvmpipe's cost is per pixel
+// (rasterising, depth tests, shading, the sky), so on a software rasteriser the 3D pass goes into an
+// offscreen target at render_scale() of the window's size and is stretched over the window with
+// bilinear filtering; 0.7 of the pixels' side is half their number. The UI is drawn after it at full size,
+// so text and buttons stay sharp, and screenshots read the window, which holds the finished frame.
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/log.h"
@@ -223,6 +231,26 @@ out vec4 o_color;
 void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
+// The offscreen scene stretched over the window: one triangle covering the screen, no vertex buffer.
+constexpr const char* kPresentVs = R"(#version 330 core
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kPresentFs = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
+)";
+
+/// Render scale where the renderer string names a software rasteriser.
+constexpr float kSoftwareRenderScale = 0.7f;
+
 constexpr const char* kHeader = "#version 330 core\n";
 constexpr const char* kTexturedHeader = "#version 330 core\n#define TEXTURED 1\n";
 
@@ -354,6 +382,8 @@ class GlRenderer final : public Renderer {
   glm::ivec2 texture_size(int id) const override;
   int draw_calls() const override { return m_draw_calls; }
   bool draws_pixels() const override { return true; }
+  void set_render_scale(float scale) override { m_render_scale = std::clamp(scale, 0.25f, 1.0f); }
+  float render_scale() const override { return m_render_scale; }
 
  private:
   GLuint texture_or_white(int id) const;
@@ -365,6 +395,8 @@ class GlRenderer final : public Renderer {
   void draw_sky(const Sky& sky);
   void draw_billboards(const Fog& fog);
   void draw_ui(int width, int height);
+  void ensure_scene_target(int width, int height);
+  void present_scene(GLuint target, int width, int height);
 
   // Plain and textured variants of the lit, sky and billboard programs: llvmpipe runs both sides of a
   // branch, so a texture fetch behind a uniform flag would cost every pixel anyway.
@@ -381,6 +413,10 @@ class GlRenderer final : public Renderer {
     FogUniforms fog;
   } m_bu[2]{};
   GLint m_ui_screen = -1;
+  GLuint m_present = 0, m_present_vao = 0;
+  GLuint m_scene_fbo = 0, m_scene_color = 0, m_scene_depth = 0;
+  int m_scene_width = 0, m_scene_height = 0;
+  float m_render_scale = 1.0f;
 
   MeshData m_mesh_data[kMeshCount][2];  // by Detail
   GLuint m_sky_vao = 0, m_sky_vbo = 0, m_sky_ebo = 0;
@@ -431,6 +467,21 @@ GlRenderer::GlRenderer() {
   m_ui_screen = glGetUniformLocation(m_ui, "u_screen");
   glUseProgram(m_ui);
   glUniform1i(glGetUniformLocation(m_ui, "u_texture"), 0);
+  m_present = program({kPresentVs}, {kPresentFs}, "present");
+  glUseProgram(m_present);
+  glUniform1i(glGetUniformLocation(m_present, "u_texture"), 0);
+  glGenVertexArrays(1, &m_present_vao);
+
+  const char* gl_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string_view name = gl_name ? gl_name : "";
+  const bool software = name.find("llvmpipe") != std::string_view::npos ||
+                        name.find("softpipe") != std::string_view::npos;
+  set_render_scale(software ? kSoftwareRenderScale : 1.0f);
+  if (const char* env = std::getenv("KS_RENDER_SCALE")) {
+    char* end = nullptr;
+    float v = std::strtof(env, &end);
+    if (end != env && v > 0) set_render_scale(v);
+  }
 
   for (int i = 0; i < kMeshCount; ++i)
     for (int d = 0; d < 2; ++d) m_mesh_data[i][d] = build_mesh(static_cast<Mesh>(i), static_cast<Detail>(d));
@@ -499,12 +550,17 @@ GlRenderer::~GlRenderer() {
   glDeleteBuffers(3, buffers);
   GLuint vaos[] = {m_sky_vao, m_lit_vao, m_billboard_vao, m_ui_vao};
   glDeleteVertexArrays(4, vaos);
+  glDeleteVertexArrays(1, &m_present_vao);
+  if (m_scene_fbo) glDeleteFramebuffers(1, &m_scene_fbo);
+  if (m_scene_color) glDeleteTextures(1, &m_scene_color);
+  if (m_scene_depth) glDeleteRenderbuffers(1, &m_scene_depth);
   for (Texture& t : m_textures) glDeleteTextures(1, &t.id);
   glDeleteTextures(1, &m_white);
   glDeleteTextures(1, &m_atlas);
   GLuint samplers[] = {m_sampler_repeat, m_sampler_clamp, m_sampler_flat};
   glDeleteSamplers(3, samplers);
-  for (GLuint p : {m_lit[0], m_lit[1], m_sky[0], m_sky[1], m_billboard[0], m_billboard[1], m_ui}) glDeleteProgram(p);
+  for (GLuint p : {m_lit[0], m_lit[1], m_sky[0], m_sky[1], m_billboard[0], m_billboard[1], m_ui, m_present})
+    glDeleteProgram(p);
 }
 
 // ------------------------------------------------------------------------------------------------ textures
@@ -733,13 +789,64 @@ void GlRenderer::draw_ui(int width, int height) {
   }
 }
 
+void GlRenderer::ensure_scene_target(int width, int height) {
+  if (m_scene_fbo && width == m_scene_width && height == m_scene_height) return;
+  if (!m_scene_fbo) {
+    glGenFramebuffers(1, &m_scene_fbo);
+    glGenTextures(1, &m_scene_color);
+    glGenRenderbuffers(1, &m_scene_depth);
+  }
+  glBindTexture(GL_TEXTURE_2D, m_scene_color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glBindRenderbuffer(GL_RENDERBUFFER, m_scene_depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, m_scene_fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scene_color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_scene_depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    log_error("offscreen scene target {}x{} is incomplete; drawing at full size", width, height);
+    m_render_scale = 1.0f;
+  }
+  m_scene_width = width;
+  m_scene_height = height;
+}
+
+void GlRenderer::present_scene(GLuint target, int width, int height) {
+  // A drawn triangle rather than glBlitFramebuffer: a scaling blit into a multisampled window is an error.
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glUseProgram(m_present);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, m_scene_color);
+  glBindSampler(0, m_sampler_flat);
+  glBindVertexArray(m_present_vao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);  // not counted: draw_calls() is the scene's cost, the same at any scale
+  glEnable(GL_BLEND);
+}
+
 void GlRenderer::draw(const FrameData& frame, int width, int height) {
   m_draw_calls = 0;
   if (width <= 0 || height <= 0) return;
   m_plan.build(frame, width, height, m_texture_alpha, &m_fonts);
   const FramePlan& plan = m_plan;
 
-  glViewport(0, 0, width, height);
+  GLint target = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  int scene_width = width, scene_height = height;
+  if (m_render_scale < 1.0f) {
+    scene_width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * m_render_scale)));
+    scene_height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * m_render_scale)));
+    ensure_scene_target(scene_width, scene_height);
+  }
+  const bool offscreen = m_render_scale < 1.0f && (scene_width < width || scene_height < height);
+  if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, m_scene_fbo);
+  else scene_width = width, scene_height = height;
+
+  glViewport(0, 0, scene_width, scene_height);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   const glm::vec4& cc = frame.camera.clear_color;
@@ -802,6 +909,7 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
   }
 
   if (!plan.billboards.empty()) draw_billboards(frame.fog);
+  if (offscreen) present_scene(static_cast<GLuint>(target), width, height);
   if (!plan.ui_batches.empty()) draw_ui(width, height);
 
   glBindVertexArray(0);

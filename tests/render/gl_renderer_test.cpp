@@ -7,6 +7,8 @@
 #include <string>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
+#include <stdlib.h>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/frame.h"
@@ -224,6 +226,49 @@ TEST_F(GlRender, UiFillsAndTextStayInsideTheirRectangles) {
     for (int x = 100; x < 540; ++x)
       if (px(img, x, y).r > 128) (x < 320 ? left : right)++;
   EXPECT_NEAR(left, right, (left + right) / 6);
+}
+
+// The 3D pass may be drawn smaller and stretched; the UI must still land on exact window pixels and the
+// screenshot must be the whole window.
+TEST_F(GlRender, RenderScaleShrinksTheSceneButNotTheUi) {
+  struct Case {
+    float asked, kept;
+  };
+  const float before = s_renderer->render_scale();
+  for (Case c : {Case{1.0f, 1.0f}, Case{0.5f, 0.5f}, Case{0.1f, 0.25f}, Case{3.0f, 1.0f}}) {
+    SCOPED_TRACE(c.asked);
+    s_renderer->set_render_scale(c.asked);
+    EXPECT_FLOAT_EQ(s_renderer->render_scale(), c.kept);
+    SetUp();
+    frame.items.push_back(box({0, 0, 5}, {1, 0, 0, 1}));
+    UiQuad bar;  // odd edges, which a half-size picture cannot hold
+    bar.min = {101, 41};
+    bar.max = {203, 83};
+    bar.color = {0, 1, 0, 1};
+    frame.ui.push_back(bar);
+    Image img = shoot("scale");
+    ASSERT_EQ(img.width, kW);
+    ASSERT_EQ(img.height, kH);
+    EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 0, 0}, 8)) << "box in the middle";
+    EXPECT_TRUE(near_color(px(img, kW - 10, kH - 10), {51, 102, 204}, 3)) << "sky in a corner";
+    EXPECT_TRUE(near_color(px(img, 101, 41), {0, 255, 0}, 2)) << "UI's first pixel";
+    EXPECT_TRUE(near_color(px(img, 202, 82), {0, 255, 0}, 2)) << "UI's last pixel";
+    EXPECT_TRUE(near_color(px(img, 100, 60), {51, 102, 204}, 3)) << "just left of the UI";
+    EXPECT_TRUE(near_color(px(img, 150, 83), {51, 102, 204}, 3)) << "just below the UI";
+  }
+  s_renderer->set_render_scale(before);
+}
+
+TEST_F(GlRender, SoftwareRasterisersStartAtReducedScale) {
+  unsetenv("KS_RENDER_SCALE");
+  const std::string name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+  auto r = make_gl_renderer();
+  if (software) EXPECT_LT(r->render_scale(), 1.0f) << name;
+  else EXPECT_FLOAT_EQ(r->render_scale(), 1.0f) << name;
+  setenv("KS_RENDER_SCALE", "0.8", 1);
+  EXPECT_FLOAT_EQ(make_gl_renderer()->render_scale(), 0.8f) << "the environment overrides the choice";
+  unsetenv("KS_RENDER_SCALE");
 }
 
 TEST_F(GlRender, ManyObjectsCostFewDrawCalls) {
