@@ -16,6 +16,7 @@
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Checkpoint_Manager.h"
 #include "game/stations/Gear_manage.h"
+#include "scenes/game_play/backdrop_camera.h"
 #include "scenes/game_play/cutscene_traffic.h"
 #include "scenes/game_play/follow_selected_car.h"
 #include "scenes/game_play/game_play_ui.h"
@@ -100,6 +101,11 @@ void build_chase_camera(Scene& s, Game_Manager& gm) {
   auto& c = cam.add_component<Camera>();
   c.far_clip = 1500.0f;
   gm.Rcc_camera = rig;
+
+  GameObject& backdrop = s.create("Backdrop_Camera");
+  auto& bc = backdrop.add_component<Camera>();
+  bc.depth = -100.0f;  // drawn only when no gameplay camera is shown
+  backdrop.add_component<BackdropCamera>();
 }
 
 ParticleSystem& particles(Scene& s, GameObject& parent, std::string name, Vec3 local, bool shown) {
