@@ -10,6 +10,8 @@
 // order is hierarchy order: tints first, panels and the fade last.
 #include "scenes/game_play/game_play_ui.h"
 
+#include "vehicle/vehicle_controller.h"
+
 #include <string>
 
 #include "engine/scene.h"
@@ -359,8 +361,9 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   Hud h = build_hud(canvas, gm);
   out.time_text = h.time_text;
 
-  gm.SeatBletNotDone = &notice(canvas, "SeatBletNotDone", kTop, {0, -108}, {640, 64},
-                               "Fasten your seat belt before you drive", kRed, 26);
+  // The reminder comes when the player gets in (below), not over the opening cutscene.
+  gm.SeatBletNotDone = &hidden(notice(canvas, "SeatBletNotDone", kTop, {0, -108}, {640, 64},
+                                      "Fasten your seat belt before you drive", kRed, 26));
   gm.SeatBltDone = &hidden(notice(canvas, "SeatBltDone", kTop, {0, -108}, {640, 64}, "Seat belt fastened", kGreen, 26));
   gm.Rule_Followd_img = &rule_banner(canvas, "Rule_Followd_img", kGreen, "✔", "Well done: rule followed");
   gm.Rule_Not_Followd_img = &rule_banner(canvas, "Rule_Not_Followd_img", kRed, "✖", "Rule broken");
@@ -369,6 +372,11 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   // Walking phase and cutscene.
   Button& enter = button(canvas, "EnterVehicleBtn", kRight, {-40, 60}, {220, 84}, "GET IN", kGreen, 30);
   enter.on_click_call(gm, "EnterVehicleFun");
+  enter.on_click_add([&gm] {
+    VehicleController* car = gm.selected_controller();
+    GameObject* reminder = gm.SeatBletNotDone.get();
+    if (car && reminder && !car->can_control()) reminder->set_active(true);
+  });
   gm.EnterVehicleBtn = &hidden(enter.object());
   Button& exit = button(canvas, "ExitVehicleBtn", kTopRight, {-40, -130}, {190, 70}, "GET OUT", kOrange, 26);
   exit.on_click_call(gm, "ExitVehicleFun");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui.h"
 #include "engine/animation.h"
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
 #include "game/Basic_Game_Temp/Game_Scripts/TPS_Collison.h"
@@ -195,8 +196,11 @@ TEST_F(GamePlayLevels, WalkingUpToTheCarOffersIt_EnteringAndLeavingSwapThePhases
   EXPECT_TRUE(g.EnterVehicleBtn->active_self()) << "standing by the car";
   EXPECT_EQ(g.TriggerVehicle.get(), car().find_child("RccVehicle"));
 
-  g.EnterVehicleFun();
+  EXPECT_FALSE(g.SeatBletNotDone->active_self());
+  g.EnterVehicleBtn->get_component<Button>()->click();
+  EXPECT_TRUE(g.SeatBletNotDone->active_self()) << "in the car with the belt open: the reminder shows";
   g.SeatBletMnage();
+  EXPECT_FALSE(g.SeatBletNotDone->active_self());
   frames(2);
   EXPECT_FALSE(g.TPS_ALLOBJ->active_self());
   EXPECT_TRUE(g.Rcc_camera->active_self());

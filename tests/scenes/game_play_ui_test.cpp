@@ -124,7 +124,7 @@ TEST_F(GameplayScreen, StartsWithPanelsBannersAndPhaseButtonsHidden) {
       {gm->Pause_Panel.get(), false},      {gm->Complete_Other_Obj.get(), false},
       {gm->Rule_Followd_img.get(), false}, {gm->Rule_Not_Followd_img.get(), false},
       {gm->RED_BGIMG.get(), false},        {gm->GREEN_BGIMG.get(), false},
-      {gm->SeatBletNotDone.get(), true},   {gm->SeatBltDone.get(), false},
+      {gm->SeatBletNotDone.get(), false},  {gm->SeatBltDone.get(), false},
       {gm->HeadLightOn.get(), true},       {gm->HeadLightOff.get(), false},
       {gm->Nos_Button_AD.get(), true},     {gm->Nos_Button_Use.get(), false},
       {gm->EnterVehicleBtn.get(), false},  {gm->ExitVehicleBtn.get(), false},
