@@ -779,10 +779,10 @@ void GlRenderer::draw_ui(int width, int height) {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, position)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offset(offsetof(UiVertex, uv)));
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), offset(offsetof(UiVertex, color)));
+  // UI pictures are shown near their own size: plain bilinear filtering, no mipmap blending.
+  glBindSampler(0, m_sampler_flat);
   for (const UiBatch& b : plan.ui_batches) {
     glBindTexture(GL_TEXTURE_2D, b.texture == kUiAtlas ? m_atlas : texture_or_white(b.texture));
-    // UI pictures are shown near their own size: plain bilinear filtering, no mipmap blending.
-    glBindSampler(0, m_sampler_flat);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quads * 6), GL_UNSIGNED_INT,
                    offset(b.first_quad * 6 * sizeof(uint32_t)));
     ++m_draw_calls;
