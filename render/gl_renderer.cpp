@@ -807,6 +807,8 @@ void GlRenderer::ensure_scene_target(int width, int height) {
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     log_error("offscreen scene target {}x{} is incomplete; drawing at full size", width, height);
     m_render_scale = 1.0f;
+    m_scene_width = m_scene_height = 0;  // a later set_render_scale tries again
+    return;
   }
   m_scene_width = width;
   m_scene_height = height;
@@ -843,8 +845,13 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
     ensure_scene_target(scene_width, scene_height);
   }
   const bool offscreen = m_render_scale < 1.0f && (scene_width < width || scene_height < height);
-  if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, m_scene_fbo);
-  else scene_width = width, scene_height = height;
+  if (offscreen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m_scene_fbo);
+  } else {
+    if (m_scene_fbo) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    scene_width = width;
+    scene_height = height;
+  }
 
   glViewport(0, 0, scene_width, scene_height);
   glDepthMask(GL_TRUE);
