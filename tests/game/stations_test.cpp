@@ -26,6 +26,15 @@ class StationTest : public LevelTest {
     controller(gm->Vehicle_Selected)->set_can_control(true);
   }
   Collider& car_body() const { return *car->get_component<Collider>(); }
+  /// An obstacle with its collision shape, hit once by the player's car; returns the shape.
+  BoxCollider& cone_hit_by_car() {
+    GameObject& prop = eng.active_scene()->create("Cone");
+    auto& shape = prop.add_component<BoxCollider>(Vec3(1.0f));
+    Collision c;
+    c.other = car;
+    prop.add_component<Props_Hit>().on_collision_enter(c);
+    return shape;
+  }
   /// A station object built hidden, so its fields are set before it wakes.
   template <class T>
   T& station(const std::string& name, GameObject** out = nullptr) {
@@ -265,13 +274,9 @@ TEST_F(StationTest, HealthPickUpAddsOneAndGoes) {
 
 TEST_F(StationTest, ObstacleCostsAtMostOnePointPerOneAndAHalfSeconds) {
   sounds();
-  GameObject& prop = eng.active_scene()->create("Cone");
-  auto& shape = prop.add_component<BoxCollider>(Vec3(1.0f));
-  auto& hit = prop.add_component<Props_Hit>();
-  Collision c;
-  c.other = car;
   const int health = gm->selected_collision()->Vehicle_Health;
-  hit.on_collision_enter(c);
+  auto& shape = cone_hit_by_car();
+  auto& hit = *shape.object().get_component<Props_Hit>();
   EXPECT_EQ(gm->selected_collision()->Vehicle_Health, health - 1);
   EXPECT_TRUE(is_shown(gm->RED_BGIMG));
   EXPECT_FALSE(shape.enabled());
@@ -292,13 +297,8 @@ TEST_F(StationTest, ObstacleCostsAtMostOnePointPerOneAndAHalfSeconds) {
 
 TEST_F(StationTest, ObstacleWithoutTheAudioServiceStillCostsHealth) {
   ASSERT_EQ(SoundsManager::instance, nullptr);
-  GameObject& prop = eng.active_scene()->create("Cone");
-  auto& shape = prop.add_component<BoxCollider>(Vec3(1.0f));
-  auto& hit = prop.add_component<Props_Hit>();
-  Collision c;
-  c.other = car;
   const int health = gm->selected_collision()->Vehicle_Health;
-  hit.on_collision_enter(c);
+  auto& shape = cone_hit_by_car();
   EXPECT_EQ(gm->selected_collision()->Vehicle_Health, health - 1);
   EXPECT_TRUE(is_shown(gm->RED_BGIMG));
   EXPECT_FALSE(shape.enabled());
