@@ -206,7 +206,8 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
         d.detail = lit ? Detail::Fine : Detail::Coarse;
       } else {
         float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
-        d.detail = p.radius * pixels_per_unit_at_1m / dist > kCoarseBelowPx ? Detail::Fine : Detail::Coarse;
+        const float px = p.radius * pixels_per_unit_at_1m / dist;
+        d.detail = px > kCoarseBelowPx ? Detail::Fine : px > kFarBelowPx ? Detail::Coarse : Detail::Far;
       }
     }
   };

@@ -22,8 +22,10 @@ struct InstanceData {
   uint8_t lights[kMaxLightsPerObject];  ///< indices into the frame's light array, 255 ends the list
 };
 
-/// Round meshes smaller than this on screen (radius in pixels) are drawn coarse.
+/// Round meshes smaller than this on screen (radius in pixels) are drawn coarse, and below the second
+/// with the fewest sides.
 inline constexpr float kCoarseBelowPx = 40.0f;
+inline constexpr float kFarBelowPx = 12.0f;
 
 /// One draw: `count` instances from `first` in the instance list, all with one picture.
 struct MeshBatch {

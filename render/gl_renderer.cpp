@@ -14,11 +14,17 @@
 // light the same either way, and large planes arrive in tiles (see FramePlan) so lamps and headlights
 // still pool on roads and ground.
 //
-// Why the scene may be drawn smaller than the window. What is left of llvmpipe's cost is per pixel
-// (rasterising, depth tests, shading, the sky), so on a software rasteriser the 3D pass goes into an
-// offscreen target at render_scale() of the window's size and is stretched over the window with
-// bilinear filtering; 0.7 of the pixels' side is half their number. The UI is drawn after it at full size,
-// so text and buttons stay sharp, and screenshots read the window, which holds the finished frame.
+// Why the scene is drawn offscreen, and may be smaller than the window. What is left of llvmpipe's cost is
+// per pixel (rasterising, depth tests, shading, the sky), so on a software rasteriser the 3D pass goes
+// into a target at render_scale() of the window's size (0.7 of the pixels' side is half their number)
+// and is stretched over the window. The window has no depth buffer and the target is BGRA, which lets
+// llvmpipe do that stretch, when it samples the nearest texel, as a row copy instead of running a shader
+// per pixel (a bilinear stretch of a 1280x720 window costs as much CPU as the whole lit scene); on a GPU
+// the stretch is bilinear. The UI is drawn after it at full size, so text and buttons stay sharp, and
+// screenshots read the window, which holds the finished frame.
+//
+// Fog is worked out per vertex too: per pixel its exp() was a tenth of a level's frame on llvmpipe, and
+// large planes arrive in blocks and tiles small enough for it to interpolate smoothly.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -59,14 +65,13 @@ uniform vec4 u_light_color[MAX_LIGHTS];  // colour x intensity, cosine where the
 uniform vec3 u_camera;
 uniform vec3 u_camera_forward;
 // Few varyings: a software rasteriser sets every one up per triangle. The view depth stands in for the
-// distance in fog, as is usual, because it interpolates exactly across a triangle.
-out float v_depth;
+// distance in fog, as is usual.
 #ifdef TEXTURED
 out vec4 v_mul;  // colour x light, alpha
-out vec3 v_add;  // emission, not darkened by the picture
+out vec4 v_add;  // emission, not darkened by the picture; how much of the colour the fog keeps
 out vec2 v_uv;
 #else
-out vec4 v_lit;  // colour x light + emission, alpha
+out vec4 v_lit;  // (colour x light + emission) fogged, alpha
 #endif
 
 vec3 local_light(uint i, vec3 p, vec3 n) {
@@ -90,13 +95,13 @@ void main() {
     if (i == 255u) break;
     light += local_light(i, a_pos, n);
   }
-  v_depth = dot(a_pos - u_camera, u_camera_forward);
+  float keep = fog_keep(dot(a_pos - u_camera, u_camera_forward));
 #ifdef TEXTURED
   v_mul = vec4(a_color.rgb * light, a_color.a);
-  v_add = a_emission.rgb;
+  v_add = vec4(a_emission.rgb, keep);
   v_uv = a_uv;
 #else
-  v_lit = vec4(a_color.rgb * light + a_emission.rgb, a_color.a);
+  v_lit = vec4(mix(u_fog_color, a_color.rgb * light + a_emission.rgb, keep), a_color.a);
 #endif
   gl_Position = u_view_proj * vec4(a_pos, 1.0);
 }
@@ -114,12 +119,12 @@ float fog_keep(float dist) {
 )";
 
 constexpr const char* kLitFs = R"(
-in float v_depth;
 #ifdef TEXTURED
 in vec4 v_mul;
-in vec3 v_add;
+in vec4 v_add;
 in vec2 v_uv;
 uniform sampler2D u_texture;
+uniform vec3 u_fog_color;
 #else
 in vec4 v_lit;
 #endif
@@ -127,11 +132,10 @@ out vec4 o_color;
 void main() {
 #ifdef TEXTURED
   vec4 t = texture(u_texture, v_uv);
-  vec4 c = vec4(t.rgb * v_mul.rgb + v_add, t.a * v_mul.a);
+  o_color = vec4(mix(u_fog_color, t.rgb * v_mul.rgb + v_add.rgb, v_add.a), t.a * v_mul.a);
 #else
-  vec4 c = v_lit;
+  o_color = v_lit;
 #endif
-  o_color = vec4(mix(u_fog_color, c.rgb, fog_keep(v_depth)), c.a);
 }
 )";
 
@@ -231,11 +235,14 @@ out vec4 o_color;
 void main() { o_color = v_color * texture(u_texture, v_uv); }
 )";
 
-// The offscreen scene stretched over the window: one triangle covering the screen, no vertex buffer.
+// The offscreen scene stretched over the window: two triangles making the window's rectangle, no vertex
+// buffer. A rectangle, not one oversized triangle, because llvmpipe only copies rectangles on its fast
+// path.
 constexpr const char* kPresentVs = R"(#version 330 core
 out vec2 v_uv;
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  int k = gl_VertexID;
+  vec2 p = vec2((k == 1 || k == 2 || k == 4) ? 1.0 : -1.0, (k == 2 || k == 4 || k == 5) ? 1.0 : -1.0);
   v_uv = p * 0.5 + 0.5;
   gl_Position = vec4(p, 0.0, 1.0);
 }
@@ -416,9 +423,10 @@ class GlRenderer final : public Renderer {
   GLuint m_present = 0, m_present_vao = 0;
   GLuint m_scene_fbo = 0, m_scene_color = 0, m_scene_depth = 0;
   int m_scene_width = 0, m_scene_height = 0;
+  int m_failed_width = 0, m_failed_height = 0;  ///< a size the driver would not make a target of
   float m_render_scale = 1.0f;
 
-  MeshData m_mesh_data[kMeshCount][2];  // by Detail
+  MeshData m_mesh_data[kMeshCount][kDetailCount];
   GLuint m_sky_vao = 0, m_sky_vbo = 0, m_sky_ebo = 0;
   GLsizei m_sky_indices = 0;
   GLuint m_lit_vao = 0, m_billboard_vao = 0, m_ui_vao = 0, m_ui_ebo = 0;
@@ -427,6 +435,8 @@ class GlRenderer final : public Renderer {
   GLuint m_white = 0, m_atlas = 0;
   uint32_t m_atlas_revision = 0;
   GLuint m_sampler_repeat = 0, m_sampler_clamp = 0, m_sampler_flat = 0;  // flat: bilinear, no mipmaps
+  GLuint m_sampler_nearest = 0;
+  bool m_software = false;  ///< a software rasteriser: cheaper filtering of pictures and of the stretch
 
   std::vector<BakedVertex> m_baked;
   std::vector<uint32_t> m_baked_indices;
@@ -446,7 +456,7 @@ class GlRenderer final : public Renderer {
 GlRenderer::GlRenderer() {
   for (int t = 0; t < 2; ++t) {
     const char* variant = t ? kTexturedHeader : kHeader;
-    GLuint lit = m_lit[t] = program({variant, kLitVs}, {variant, kFogGlsl, kLitFs}, t ? "lit textured" : "lit");
+    GLuint lit = m_lit[t] = program({variant, kFogGlsl, kLitVs}, {variant, kLitFs}, t ? "lit textured" : "lit");
     auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
     m_lu[t] = {u("u_view_proj"), u("u_texture"),   u("u_camera"),    u("u_camera_forward"), u("u_to_sun"),
                u("u_sun_color"), u("u_ambient"),   u("u_light_pos"), u("u_light_dir"),      u("u_light_color"), {}};
@@ -477,6 +487,7 @@ GlRenderer::GlRenderer() {
   const bool software = name.find("llvmpipe") != std::string_view::npos ||
                         name.find("softpipe") != std::string_view::npos;
   set_render_scale(software ? kSoftwareRenderScale : 1.0f);
+  m_software = software;
   if (const char* env = std::getenv("KS_RENDER_SCALE")) {
     char* end = nullptr;
     float v = std::strtof(env, &end);
@@ -484,7 +495,7 @@ GlRenderer::GlRenderer() {
   }
 
   for (int i = 0; i < kMeshCount; ++i)
-    for (int d = 0; d < 2; ++d) m_mesh_data[i][d] = build_mesh(static_cast<Mesh>(i), static_cast<Detail>(d));
+    for (int d = 0; d < kDetailCount; ++d) m_mesh_data[i][d] = build_mesh(static_cast<Mesh>(i), static_cast<Detail>(d));
 
   // The sky dome is the one mesh drawn as it is.
   const MeshData& sphere = m_mesh_data[static_cast<int>(Mesh::Sphere)][0];
@@ -538,9 +549,14 @@ GlRenderer::GlRenderer() {
     glSamplerParameteri(s, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrap));
     return s;
   };
-  m_sampler_repeat = sampler(GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
-  m_sampler_clamp = sampler(GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE);
+  // On a software rasteriser pictures on meshes blend within one mipmap level, not between two: the
+  // second level's fetches cost a tenth of a level's frame there.
+  const GLenum mip = m_software ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  m_sampler_repeat = sampler(mip, GL_REPEAT);
+  m_sampler_clamp = sampler(mip, GL_CLAMP_TO_EDGE);
   m_sampler_flat = sampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
+  m_sampler_nearest = sampler(GL_NEAREST, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(m_sampler_nearest, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
 GlRenderer::~GlRenderer() {
@@ -557,8 +573,8 @@ GlRenderer::~GlRenderer() {
   for (Texture& t : m_textures) glDeleteTextures(1, &t.id);
   glDeleteTextures(1, &m_white);
   glDeleteTextures(1, &m_atlas);
-  GLuint samplers[] = {m_sampler_repeat, m_sampler_clamp, m_sampler_flat};
-  glDeleteSamplers(3, samplers);
+  GLuint samplers[] = {m_sampler_repeat, m_sampler_clamp, m_sampler_flat, m_sampler_nearest};
+  glDeleteSamplers(4, samplers);
   for (GLuint p : {m_lit[0], m_lit[1], m_sky[0], m_sky[1], m_billboard[0], m_billboard[1], m_ui, m_present})
     glDeleteProgram(p);
 }
@@ -791,13 +807,15 @@ void GlRenderer::draw_ui(int width, int height) {
 
 void GlRenderer::ensure_scene_target(int width, int height) {
   if (m_scene_fbo && width == m_scene_width && height == m_scene_height) return;
+  if (width == m_failed_width && height == m_failed_height) return;  // tried already; the window has it
   if (!m_scene_fbo) {
     glGenFramebuffers(1, &m_scene_fbo);
     glGenTextures(1, &m_scene_color);
     glGenRenderbuffers(1, &m_scene_depth);
   }
   glBindTexture(GL_TEXTURE_2D, m_scene_color);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  // Asked for as BGRA so that Mesa stores it in the window's own pixel order (see the top of the file).
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glBindRenderbuffer(GL_RENDERBUFFER, m_scene_depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
@@ -805,11 +823,13 @@ void GlRenderer::ensure_scene_target(int width, int height) {
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scene_color, 0);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_scene_depth);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    log_error("offscreen scene target {}x{} is incomplete; drawing at full size", width, height);
-    m_render_scale = 1.0f;
-    m_scene_width = m_scene_height = 0;  // a later set_render_scale tries again
+    log_error("offscreen scene target {}x{} is incomplete; drawing into the window, without depth", width, height);
+    m_scene_width = m_scene_height = 0;
+    m_failed_width = width;  // another size (a resize, a new render scale) tries again
+    m_failed_height = height;
     return;
   }
+  m_failed_width = m_failed_height = 0;
   m_scene_width = width;
   m_scene_height = height;
 }
@@ -824,9 +844,11 @@ void GlRenderer::present_scene(GLuint target, int width, int height) {
   glUseProgram(m_present);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m_scene_color);
-  glBindSampler(0, m_sampler_flat);
+  // Nearest texels when the sizes match (an exact copy) or on a software rasteriser (a row copy there).
+  const bool smooth = !m_software && (m_scene_width != width || m_scene_height != height);
+  glBindSampler(0, smooth ? m_sampler_flat : m_sampler_nearest);
   glBindVertexArray(m_present_vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);  // not counted: draw_calls() is the scene's cost, the same at any scale
+  glDrawArrays(GL_TRIANGLES, 0, 6);  // not counted: draw_calls() is the scene's cost, the same at any scale
   glEnable(GL_BLEND);
 }
 
@@ -838,17 +860,14 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
 
   GLint target = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  int scene_width = width, scene_height = height;
-  if (m_render_scale < 1.0f) {
-    scene_width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * m_render_scale)));
-    scene_height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * m_render_scale)));
-    ensure_scene_target(scene_width, scene_height);
-  }
-  const bool offscreen = m_render_scale < 1.0f && (scene_width < width || scene_height < height);
+  int scene_width = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * m_render_scale)));
+  int scene_height = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * m_render_scale)));
+  ensure_scene_target(scene_width, scene_height);
+  const bool offscreen = m_scene_width > 0;
   if (offscreen) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_scene_fbo);
   } else {
-    if (m_scene_fbo) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     scene_width = width;
     scene_height = height;
   }

@@ -130,12 +130,16 @@ MeshData build_mesh(Mesh mesh, Detail detail) {
   switch (mesh) {
     // Fine boxes have faces of 2x2 cells: the centre vertex lets a lamp or headlight show on a wall.
     case Mesh::Box: build_box(b, fine ? 2 : 1); break;
-    case Mesh::Cylinder: build_cylinder(b, fine ? 16 : 8); break;
+    case Mesh::Cylinder: build_cylinder(b, fine ? 16 : detail == Detail::Coarse ? 8 : 6); break;
     // Fine planes are grids, so lights falling on a plane (or a tile of a large one) have vertices to
     // land on.
     case Mesh::Plane: b.grid({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, fine ? 2 : 1); break;
     case Mesh::Ramp: build_ramp(b); break;
-    case Mesh::Sphere: build_sphere_rings(out, fine ? 16 : 8, fine ? 12 : 6); break;
+    case Mesh::Sphere:
+      if (fine) build_sphere_rings(out, 16, 12);
+      else if (detail == Detail::Coarse) build_sphere_rings(out, 8, 6);
+      else build_sphere_rings(out, 6, 4);
+      break;
     case Mesh::Quad: b.grid({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1, 1, 1); break;
     case Mesh::Count: break;
   }

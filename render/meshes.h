@@ -22,8 +22,10 @@ struct MeshData {
 
 /// How finely a mesh is made. Fine is the mesh as it is meant to look; coarse has the same shape in
 /// fewer triangles (boxes and planes lose only the inner vertices that catch local lights, round meshes
-/// get fewer sides), for what is far away or unlit.
-enum class Detail : uint8_t { Fine, Coarse };
+/// get fewer sides), for what is far away or unlit; far gives round meshes fewer sides again, for what
+/// spans a few pixels, where every triangle costs a software rasteriser more than its pixels do.
+enum class Detail : uint8_t { Fine, Coarse, Far };
+inline constexpr int kDetailCount = 3;
 
 /// Builds one of the built-in meshes.
 MeshData build_mesh(Mesh mesh, Detail detail = Detail::Fine);

@@ -92,6 +92,24 @@ TEST_F(Plan, LargePlanesAreCutFinelyOnlyWhereALightFalls) {
   EXPECT_EQ(lit, 4) << "only the tiles round the lamp take it";
 }
 
+// A unit sphere spans kMeshBoundRadius * 623.5 / distance pixels of radius at 1280x720 with 60 degrees of
+// view: 2 m away it is large, 30 m a blob, 100 m a few pixels. Boxes keep their shape at any distance.
+TEST_F(Plan, RoundMeshesLoseSidesAsTheyShrinkOnScreen) {
+  struct Case {
+    Mesh mesh;
+    float distance;
+    Detail detail;
+  } cases[] = {{Mesh::Sphere, 2, Detail::Fine},     {Mesh::Sphere, 30, Detail::Coarse},
+               {Mesh::Sphere, 100, Detail::Far},    {Mesh::Cylinder, 100, Detail::Far},
+               {Mesh::Box, 100, Detail::Coarse}};
+  for (const Case& c : cases) {
+    frame.items.assign(1, item(c.mesh, {0, 0, c.distance}));
+    build();
+    ASSERT_EQ(plan.instances.size(), 1u);
+    EXPECT_EQ(plan.instances[0].detail, c.detail) << static_cast<int>(c.mesh) << " at " << c.distance << " m";
+  }
+}
+
 TEST_F(Plan, SeeThroughItemsComeLastFromFarToNear) {
   frame.items.push_back(item(Mesh::Box, {0, 0, 5}, -1, 0.5f));
   frame.items.push_back(item(Mesh::Box, {0, 0, 20}, -1, 0.5f));
