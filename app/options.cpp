@@ -35,6 +35,10 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--screenshot-at", o.screenshot_at, "When to take the screenshot, in unscaled seconds")
       ->check(CLI::NonNegativeNumber);
   cli.add_flag("--quit-after-screenshot", o.quit_after_screenshot, "Quit once the screenshot is written");
+  cli.add_option("--render-scale", o.render_scale,
+                 "Draw the 3D scene at this fraction of the window's resolution, the UI staying sharp "
+                 "(default: 0.7 on a software rasteriser, 1 on a graphics card)")
+      ->check(CLI::Range(0.25, 1.0));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -32,6 +32,7 @@ struct Options {
   std::string screenshot;
   double screenshot_at = 1.0;
   bool quit_after_screenshot = false;
+  std::optional<float> render_scale;  ///< of the 3D scene; the renderer chooses when unset
 };
 
 /// Parses the command line. Returns the exit status to stop with (help, bad options), or nothing to run.

@@ -83,6 +83,8 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     return 1;
   }
   auto renderer = render::make_gl_renderer();
+  if (o.render_scale) renderer->set_render_scale(*o.render_scale);
+  log_info("window: the 3D scene is drawn at {:.2f} of the window's resolution", renderer->render_scale());
   render::SceneExtractor extractor;
   render::FrameData frame;
   WindowSink sink(e.input());

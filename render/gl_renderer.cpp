@@ -436,6 +436,8 @@ class GlRenderer final : public Renderer {
   uint32_t m_atlas_revision = 0;
   GLuint m_sampler_repeat = 0, m_sampler_clamp = 0, m_sampler_flat = 0;  // flat: bilinear, no mipmaps
   GLuint m_sampler_nearest = 0;
+  static constexpr uint32_t kFlushEveryIndices = 3 * 1500;
+  uint32_t m_unflushed = 0;  ///< indices drawn on a software rasteriser since the last flush
   bool m_software = false;  ///< a software rasteriser: cheaper filtering of pictures and of the stretch
 
   std::vector<BakedVertex> m_baked;
@@ -705,7 +707,25 @@ void GlRenderer::draw_lit(size_t begin, size_t end) {
     const int v = has_texture(r.texture) ? 1 : 0;
     if (v != variant) glUseProgram(m_lit[variant = v]);
     if (v) glBindTexture(GL_TEXTURE_2D, texture_or_white(r.texture));
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, offset(r.first * sizeof(uint32_t)));
+    if (!m_software) {
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.count), GL_UNSIGNED_INT, offset(r.first * sizeof(uint32_t)));
+    } else {
+      // llvmpipe transforms and bins a draw's triangles on this thread and starts rasterising them on its
+      // own threads only at a flush; flushing every few thousand triangles lets the two overlap instead of
+      // taking turns (a level's frame: about 13.5 ms down to 11 on two cores). A flush there only hands
+      // over the binned work; the target is drawn in place, so nothing is copied.
+      for (uint32_t done = 0; done < r.count;) {
+        const uint32_t n = std::min(r.count - done, kFlushEveryIndices - m_unflushed);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                       offset((r.first + done) * sizeof(uint32_t)));
+        done += n;
+        m_unflushed += n;
+        if (m_unflushed >= kFlushEveryIndices) {
+          glFlush();
+          m_unflushed = 0;
+        }
+      }
+    }
     ++m_draw_calls;
   }
 }
@@ -880,6 +900,7 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   bake_meshes();
+  m_unflushed = 0;
   glBindVertexArray(m_lit_vao);
   m_lit_vertices.fill(GL_ARRAY_BUFFER, m_baked.data(), m_baked.size() * sizeof(BakedVertex));
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BakedVertex), offset(offsetof(BakedVertex, position)));
