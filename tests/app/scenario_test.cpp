@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/scenario.h"
+#include "tests/app/run_dir.h"
 
 namespace ks {
 namespace {
@@ -86,15 +87,8 @@ struct RunResult {
   nlohmann::json dump;
 };
 
-class KerbsideRun : public ::testing::Test {
+class KerbsideRun : public testing::RunDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ks_app_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   RunResult run(const std::string& args) {
     const fs::path out = dir / "dump.json", err = dir / "stderr.txt";
     fs::remove(out);
@@ -114,7 +108,6 @@ class KerbsideRun : public ::testing::Test {
     std::ofstream(p) << text;
     return p;
   }
-  fs::path dir;
 };
 
 TEST_F(KerbsideRun, TwoSecondsRunEndToEndAndDumpTheirState) {

@@ -13,21 +13,15 @@
 
 #include "engine/math.h"
 #include "render/image.h"
+#include "tests/app/run_dir.h"
 #include "tests/render/xvfb.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class WindowedRun : public ::testing::Test {
+class WindowedRun : public ks::testing::RunDirTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ks_windowed_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   int run(const std::string& args, std::string* err = nullptr) {
     const fs::path err_file = dir / "stderr.txt";
     // Mesa's drivers are unloaded before a sanitizer build's leak check, so what they keep cannot be
@@ -44,7 +38,6 @@ class WindowedRun : public ::testing::Test {
     }
     return WEXITSTATUS(raw);
   }
-  fs::path dir;
 };
 
 TEST_F(WindowedRun, DriveFixtureShowsSkyRoadCarAndControlsAtTheAskedScale) {
