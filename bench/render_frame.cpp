@@ -230,7 +230,7 @@ void run_frames(benchmark::State& state, Kind kind) {
   std::vector<double> ms, cpu_ms;
   ms.reserve(kFrames);
   cpu_ms.reserve(kFrames);
-  int calls = 0;
+  int calls = 0, triangles = 0;
   double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     for (int f = 0; f < kFrames; ++f) {
@@ -244,6 +244,7 @@ void run_frames(benchmark::State& state, Kind kind) {
       ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
       cpu_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       calls = d.renderer->draw_calls();
+      triangles = d.renderer->triangles();
     }
   }
   // All threads (the game's and the rasteriser's): what the frame costs a machine, busy or not.
@@ -263,6 +264,7 @@ void run_frames(benchmark::State& state, Kind kind) {
   state.counters["median_ms"] = ms[ms.size() / 2];
   state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   state.counters["draw_calls"] = calls;
+  state.counters["triangles"] = triangles;
   state.counters["objects"] = static_cast<double>(frame.items.size());
   state.counters["lights"] = static_cast<double>(frame.lights.size());
   state.counters["ui_draws"] = static_cast<double>(frame.ui.size());

@@ -174,6 +174,8 @@ class Renderer {
   virtual glm::ivec2 texture_size(int id) const = 0;
   /// Draw calls issued by the last draw().
   virtual int draw_calls() const = 0;
+  /// Mesh triangles the last draw() sent (0 where nothing is drawn).
+  virtual int triangles() const { return 0; }
   /// Whether drawing really happens (false for the null renderer).
   virtual bool draws_pixels() const = 0;
   /// Draws the 3D scene at this fraction of the window's resolution (clamped to 0.25..1) and scales it

@@ -200,13 +200,13 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
       }
       const bool lit = n > 0;
       for (; n < kMaxLightsPerObject; ++n) d.lights[n] = 255;
-      // Flat meshes only need their inner vertices where a local light falls; round ones keep their sides
-      // while they are big on screen.
+      // Flat meshes only need their inner vertices where a local light falls, and while the pool it
+      // makes is more than a few pixels; round ones keep their sides while they are big on screen.
+      const float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
+      const float px = p.radius * pixels_per_unit_at_1m / dist;
       if (it.mesh == Mesh::Box || it.mesh == Mesh::Plane) {
-        d.detail = lit ? Detail::Fine : Detail::Coarse;
+        d.detail = lit && px > kCoarseBelowPx ? Detail::Fine : Detail::Coarse;
       } else {
-        float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
-        const float px = p.radius * pixels_per_unit_at_1m / dist;
         d.detail = px > kCoarseBelowPx ? Detail::Fine : px > kFarBelowPx ? Detail::Coarse : Detail::Far;
       }
     }

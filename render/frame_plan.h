@@ -22,8 +22,9 @@ struct InstanceData {
   uint8_t lights[kMaxLightsPerObject];  ///< indices into the frame's light array, 255 ends the list
 };
 
-/// Round meshes smaller than this on screen (radius in pixels) are drawn coarse, and below the second
-/// with the fewest sides.
+/// Meshes smaller than this on screen (radius in pixels) are drawn coarse: round ones with fewer sides,
+/// flat ones without the inner vertices a light pool needs. Round ones below the second get the fewest
+/// sides.
 inline constexpr float kCoarseBelowPx = 40.0f;
 inline constexpr float kFarBelowPx = 12.0f;
 

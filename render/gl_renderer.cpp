@@ -388,6 +388,7 @@ class GlRenderer final : public Renderer {
   void update_texture(int id, int width, int height, const uint8_t* rgba) override;
   glm::ivec2 texture_size(int id) const override;
   int draw_calls() const override { return m_draw_calls; }
+  int triangles() const override { return static_cast<int>(m_baked_indices.size() / 3); }
   bool draws_pixels() const override { return true; }
   void set_render_scale(float scale) override { m_render_scale = std::clamp(scale, 0.25f, 1.0f); }
   float render_scale() const override { return m_render_scale; }

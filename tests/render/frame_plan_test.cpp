@@ -92,21 +92,32 @@ TEST_F(Plan, LargePlanesAreCutFinelyOnlyWhereALightFalls) {
   EXPECT_EQ(lit, 4) << "only the tiles round the lamp take it";
 }
 
-// A unit sphere spans kMeshBoundRadius * 623.5 / distance pixels of radius at 1280x720 with 60 degrees of
-// view: 2 m away it is large, 30 m a blob, 100 m a few pixels. Boxes keep their shape at any distance.
-TEST_F(Plan, RoundMeshesLoseSidesAsTheyShrinkOnScreen) {
+// A unit mesh spans kMeshBoundRadius * 623.5 / distance pixels of radius at 1280x720 with 60 degrees of
+// view: 2 m away it is large, 30 m a blob, 100 m a few pixels. Round meshes lose sides as they shrink;
+// boxes keep the inner vertices a lamp's pool needs only while lit and large.
+TEST_F(Plan, MeshesLoseDetailAsTheyShrinkOnScreen) {
   struct Case {
     Mesh mesh;
     float distance;
+    bool lit;
     Detail detail;
-  } cases[] = {{Mesh::Sphere, 2, Detail::Fine},     {Mesh::Sphere, 30, Detail::Coarse},
-               {Mesh::Sphere, 100, Detail::Far},    {Mesh::Cylinder, 100, Detail::Far},
-               {Mesh::Box, 100, Detail::Coarse}};
+  } cases[] = {{Mesh::Sphere, 2, false, Detail::Fine},  {Mesh::Sphere, 30, false, Detail::Coarse},
+               {Mesh::Sphere, 100, false, Detail::Far}, {Mesh::Cylinder, 100, false, Detail::Far},
+               {Mesh::Box, 2, false, Detail::Coarse},   {Mesh::Box, 2, true, Detail::Fine},
+               {Mesh::Box, 100, true, Detail::Coarse}};
   for (const Case& c : cases) {
     frame.items.assign(1, item(c.mesh, {0, 0, c.distance}));
+    frame.lights.clear();
+    if (c.lit) {
+      Light lamp;
+      lamp.position = {0, 1, c.distance};
+      lamp.range = 3;
+      frame.lights.push_back(lamp);
+    }
     build();
     ASSERT_EQ(plan.instances.size(), 1u);
-    EXPECT_EQ(plan.instances[0].detail, c.detail) << static_cast<int>(c.mesh) << " at " << c.distance << " m";
+    EXPECT_EQ(plan.instances[0].detail, c.detail)
+        << static_cast<int>(c.mesh) << " at " << c.distance << " m" << (c.lit ? ", lit" : "");
   }
 }
 
