@@ -1,8 +1,9 @@
 // Whole frames in a 1280x720 window on a private Xvfb (Mesa llvmpipe, no vsync): the engine's frame,
 // scene extraction, drawing and the swap, 600 frames each, reporting the median and 99th percentile
 // frame time and the draw calls of
-//   Empty  a camera with a sky and a UI canvas;
-//   Level  ~300 objects (road, buildings, trees, lamp posts, cars), 20 lights, particles, a full canvas;
+//   Empty  the floor: a camera clearing to a colour, the same full UI canvas, the swap;
+//   Level  ~300 objects (road, buildings, trees, lamp posts, cars), 20 lights, particles, a sky, the
+//          full canvas;
 //   LevelAtNight  the same lit only by its lamps and headlights.
 // The budget: Level's median within 2x Empty's and within 16.7 ms on two cores (taskset -c 0,1).
 // Set KS_BENCH_SHOT=<dir> to keep a screenshot of each.
@@ -67,10 +68,9 @@ std::shared_ptr<Texture> checker(int n, Vec4 a, Vec4 b) {
   return Texture::from_pixels(n, n, std::move(px));
 }
 
-void build_ui(Scene& s, bool full) {
+void build_ui(Scene& s) {
   GameObject& canvas = ui::make_canvas(s, "Canvas");
   ui::make_text(canvas, "Title", {0.5f, 1}, {0, -40}, {600, 60}, "Kerbside", 44).bold = true;
-  if (!full) return;
   auto icon = checker(32, {1, 1, 1, 1}, {0.8f, 0.8f, 0.9f, 1});
   // A driving screen's worth: a health bar, a speed dial, pedals and arrows, a rule banner, counters.
   Image& bar = ui::make_image(canvas, "Health", {0, 1}, {170, -40}, {300, 24}, {0.2f, 0.9f, 0.3f, 1});
@@ -206,12 +206,14 @@ void run_frames(benchmark::State& state, Kind kind) {
     GameObject& cam = s.create("Camera");
     cam.set_position({-2, 3.2f, -4});
     cam.set_rotation(euler_deg(10, 0, 0));
-    cam.add_component<Camera>().far_clip = 400;
+    Camera& camera = cam.add_component<Camera>();
+    camera.far_clip = 400;
+    if (!level) camera.clear = Camera::Clear::SolidColor;
     GameObject& sun = s.create("Sun");
     sun.set_rotation(euler_deg(50, -30, 0));
     sun.add_component<Light>(LightType::Directional).intensity = level ? 0.4f : 1.0f;
     if (level) build_level(s);
-    build_ui(s, level);
+    build_ui(s);
   });
   e.load_scene_now(0);
   if (kind == Kind::Night) {  // the lamps and headlights carry the scene
