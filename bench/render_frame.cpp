@@ -30,7 +30,12 @@ namespace {
 
 using namespace ks;
 
-constexpr int kFrames = 600;
+// KS_BENCH_FRAMES shortens a run, for profiling under valgrind.
+const int kFrames = [] {
+  const char* env = std::getenv("KS_BENCH_FRAMES");
+  const int n = env ? std::atoi(env) : 0;
+  return n > 0 ? n : 600;
+}();
 
 struct Display {
   testing::Xvfb x;
