@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "render/frame.h"
+#include "render/frame_stats.h"
 #include "render/scene_extract.h"
 #include "render/input_bridge.h"
 #include "render/window.h"
@@ -90,6 +91,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
   WindowSink sink(e.input());
   device::set_rumble_hook([&window] { window.rumble(0.6f, 200); });
   render::FramePacer pacer;
+  render::FrameStats stats;  // busy time of each frame, pacing excluded, after the first second
 
   start_game(e, setup);
   ScenarioPlayer player(std::move(scenario));
@@ -104,6 +106,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     // With vsync the swap paces the loop; a target rate (or 60 without vsync) is held by the pacer.
     pacer.set_target(e.target_frame_rate > 0 ? e.target_frame_rate : (window.vsync() ? 0 : window.refresh_rate()));
     const double dt = std::min(pacer.wait(), 0.1);
+    const auto busy_from = std::chrono::steady_clock::now();
 
     e.input().begin_frame();
     if (!window.poll_events(sink) || sink.quit_requested()) break;
@@ -125,9 +128,16 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
       if (window.screenshot_png(path.string())) log_info("screenshot written to {}", path.string());
     }
     window.swap();
+    if (e.time().unscaled_time >= 1.0)
+      stats.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - busy_from).count());
     if (o.frames && int64_t(e.time().frame_count) >= *o.frames) break;
     if (o.seconds && e.time().unscaled_time >= *o.seconds) break;
   }
+  if (stats.count() > 0)
+    log_info("window: {} frames after the first second took {:.1f} ms (median) and {:.1f} ms (99th percentile); "
+             "the last one cost {} draw calls and {} triangles",
+             stats.count(), stats.percentile(0.5), stats.percentile(0.99), renderer->draw_calls(),
+             renderer->triangles());
   stop_game(e);
   device::set_rumble_hook(nullptr);
   return 0;

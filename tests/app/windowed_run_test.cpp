@@ -68,10 +68,14 @@ TEST_F(WindowedRun, DriveFixtureShowsSkyRoadCarAndControlsAtTheAskedScale) {
   std::ifstream f(dump);
   const auto d = nlohmann::json::parse(f, nullptr, false);
   ASSERT_TRUE(d.is_object());
-  bool scale_logged = false;
-  for (auto& l : d["log"])
-    scale_logged = scale_logged || l["text"].get<std::string>().find("drawn at 0.50") != std::string::npos;
+  bool scale_logged = false, times_logged = false;
+  for (auto& l : d["log"]) {
+    const std::string text = l["text"];
+    scale_logged = scale_logged || text.find("drawn at 0.50") != std::string::npos;
+    times_logged = times_logged || text.find("frames after the first second took") != std::string::npos;
+  }
   EXPECT_TRUE(scale_logged);
+  EXPECT_TRUE(times_logged) << "the run reports its frame times when it ends";
 }
 
 TEST_F(WindowedRun, ARenderScaleOutsideItsRangeIsRefusedBeforeAnyWindowOpens) {
