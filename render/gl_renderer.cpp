@@ -18,9 +18,9 @@
 // per pixel (rasterising, depth tests, shading, the sky), so on a software rasteriser the 3D pass goes
 // into a target at render_scale() of the window's size (0.7 of the pixels' side is half their number)
 // and is stretched over the window. The window has no depth buffer and the target is BGRA, which lets
-// llvmpipe do that stretch, when it samples the nearest texel, as a row copy instead of running a shader
-// per pixel (a bilinear stretch of a 1280x720 window costs as much CPU as the whole lit scene); on a GPU
-// the stretch is bilinear. The UI is drawn after it at full size, so text and buttons stay sharp, and
+// llvmpipe do that stretch, when it samples the nearest texel, on its linear path instead of running a
+// compiled shader per pixel (a bilinear stretch of a 1280x720 window cost about 3 ms more CPU a frame);
+// on a GPU the stretch is bilinear. The UI is drawn after it at full size, so text and buttons stay sharp, and
 // screenshots read the window, which holds the finished frame.
 //
 // Fog is worked out per vertex too: per pixel its exp() was a tenth of a level's frame on llvmpipe, and
