@@ -289,6 +289,32 @@ TEST_F(GlRender, ManyObjectsCostFewDrawCalls) {
   EXPECT_EQ(null->draw_calls(), s_renderer->draw_calls()) << "headless runs report the same cost";
 }
 
+// On a software rasteriser the lit geometry goes out in chunks with a flush between them; a grid of
+// boxes, each its own colour, spans several chunks, and every box must still show.
+TEST_F(GlRender, EveryObjectShowsWhateverChunkItsTrianglesFallIn) {
+  constexpr int kCols = 24, kRows = 16;
+  const float z = 10, half_h = z * std::tan(glm::radians(30.0f)), half_w = half_h * kW / kH;
+  auto colour_of = [](int c, int r) { return glm::vec3(c / float(kCols - 1), r / float(kRows - 1), 0.5f); };
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      DrawItem d = box({(c + 0.5f - kCols / 2.0f) * 2 * half_w / kCols, (r + 0.5f - kRows / 2.0f) * 2 * half_h / kRows, z},
+                       {0, 0, 0, 1}, glm::vec3(0.25f));
+      d.emission = colour_of(c, r);  // black under any light, so the colour is exactly the emission
+      frame.items.push_back(d);
+    }
+  Image img = shoot("chunks");
+  ASSERT_GT(s_renderer->triangles(), 3000) << "enough triangles for several chunks";
+  int wrong = 0;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      const int x = static_cast<int>((c + 0.5f) * kW / kCols), y = kH - 1 - static_cast<int>((r + 0.5f) * kH / kRows);
+      const glm::vec3 want = colour_of(c, r) * 255.0f;
+      const Rgb want_px{static_cast<int>(want.r + 0.5f), static_cast<int>(want.g + 0.5f), static_cast<int>(want.b + 0.5f)};
+      if (!near_color(px(img, x, y), want_px, 4)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0) << "boxes missing or miscoloured out of " << kCols * kRows;
+}
+
 TEST_F(GlRender, LoadTextureCachesByPathAndFailsCleanly) {
   std::string path = std::string(KS_BINARY_DIR) + "/render_texture_file.png";
   std::array<uint8_t, 4 * 4 * 4> pixels{};
