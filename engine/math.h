@@ -16,6 +16,8 @@ using Vec4 = glm::vec4;
 using Quat = glm::quat;
 using Mat4 = glm::mat4;
 
+inline constexpr float kPi = 3.14159265358979f;
+
 /// Rotation from Euler angles in degrees, applied Z, then X, then Y (yaw last), as scenes author them.
 inline Quat euler_deg(float x, float y, float z) {
   return glm::angleAxis(glm::radians(y), Vec3(0, 1, 0)) * glm::angleAxis(glm::radians(x), Vec3(1, 0, 0)) *

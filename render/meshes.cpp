@@ -6,7 +6,6 @@ namespace ks::render {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 class Builder {
  public:

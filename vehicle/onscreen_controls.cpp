@@ -13,7 +13,6 @@ namespace {
 constexpr float kStickDeadZone = 0.15f;
 // The middle of the screen steers straight: a small band there, so a resting mouse drives straight.
 constexpr float kTiltDeadZone = 0.05f;
-constexpr float kPi = 3.14159265358979f;
 
 float pedal_value(ObjectHandle h) {
   const GameObject* o = h.get();

@@ -17,7 +17,6 @@ namespace ks {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr float kStickDeadZone = 0.15f;
 // A stick pushed this far runs.
 constexpr float kRunDeflection = 0.92f;

@@ -293,19 +293,28 @@ GameObject& add_sun(Scene& s, GameObject& root, std::string name, Quat rotation,
   return sun;
 }
 
+// The root of an environment scene with its look: sky (top, horizon, bottom), fog and ambient light.
+EnvironmentPreset& make_preset(Scene& s, const char* root_name, const char* preset_name, Vec4 top, Vec4 horizon,
+                               Vec4 bottom, Vec4 fog_color, float fog_start, float fog_end, Vec4 ambient) {
+  auto& preset = s.create(root_name).add_component<EnvironmentPreset>();
+  preset.preset = preset_name;
+  preset.sky = gradient_sky(top, horizon, bottom);
+  preset.fog_color = fog_color;
+  preset.fog_start = fog_start;
+  preset.fog_end = fog_end;
+  preset.ambient = ambient;
+  return preset;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------- the scenes
 
 void build_day_environment(Scene& s) {
-  GameObject& root = s.create("Day Environment");
-  auto& preset = root.add_component<EnvironmentPreset>();
-  preset.preset = "day";
-  preset.sky = gradient_sky({0.20f, 0.44f, 0.86f, 1}, {0.72f, 0.84f, 0.96f, 1}, {0.42f, 0.45f, 0.40f, 1});
-  preset.fog_color = {0.72f, 0.82f, 0.93f, 1};
-  preset.fog_start = 180.0f;
-  preset.fog_end = 950.0f;
-  preset.ambient = {0.46f, 0.50f, 0.58f, 1};
+  auto& preset = make_preset(s, "Day Environment", "day", {0.20f, 0.44f, 0.86f, 1}, {0.72f, 0.84f, 0.96f, 1},
+                             {0.42f, 0.45f, 0.40f, 1}, {0.72f, 0.82f, 0.93f, 1}, 180.0f, 950.0f,
+                             {0.46f, 0.50f, 0.58f, 1});
+  GameObject& root = preset.object();
   add_sun(s, root, "Sun", euler_deg(50, -35, 0), {1.0f, 0.96f, 0.88f, 1}, 1.15f);
   add_far_ground(s, root, kDayPalette);
   add_driving_surroundings(s, root, kDayPalette, preset);
@@ -313,14 +322,10 @@ void build_day_environment(Scene& s) {
 }
 
 void build_night_environment(Scene& s) {
-  GameObject& root = s.create("Night Environment");
-  auto& preset = root.add_component<EnvironmentPreset>();
-  preset.preset = "night";
-  preset.sky = gradient_sky({0.01f, 0.015f, 0.05f, 1}, {0.05f, 0.07f, 0.15f, 1}, {0.02f, 0.02f, 0.03f, 1});
-  preset.fog_color = {0.03f, 0.04f, 0.08f, 1};
-  preset.fog_start = 40.0f;
-  preset.fog_end = 480.0f;
-  preset.ambient = {0.05f, 0.06f, 0.10f, 1};
+  auto& preset = make_preset(s, "Night Environment", "night", {0.01f, 0.015f, 0.05f, 1}, {0.05f, 0.07f, 0.15f, 1},
+                             {0.02f, 0.02f, 0.03f, 1}, {0.03f, 0.04f, 0.08f, 1}, 40.0f, 480.0f,
+                             {0.05f, 0.06f, 0.10f, 1});
+  GameObject& root = preset.object();
   add_sun(s, root, "Moon", euler_deg(35, 140, 0), {0.55f, 0.65f, 1.0f, 1}, 0.14f);
   add_far_ground(s, root, kNightPalette);
   add_driving_surroundings(s, root, kNightPalette, preset);
@@ -328,14 +333,10 @@ void build_night_environment(Scene& s) {
 }
 
 void build_parking_environment(Scene& s) {
-  GameObject& root = s.create("Parking Environment");
-  auto& preset = root.add_component<EnvironmentPreset>();
-  preset.preset = "parking";
-  preset.sky = gradient_sky({0.52f, 0.56f, 0.61f, 1}, {0.78f, 0.80f, 0.83f, 1}, {0.45f, 0.45f, 0.46f, 1});
-  preset.fog_color = {0.74f, 0.76f, 0.80f, 1};
-  preset.fog_start = 70.0f;
-  preset.fog_end = 600.0f;
-  preset.ambient = {0.56f, 0.58f, 0.62f, 1};
+  auto& preset = make_preset(s, "Parking Environment", "parking", {0.52f, 0.56f, 0.61f, 1}, {0.78f, 0.80f, 0.83f, 1},
+                             {0.45f, 0.45f, 0.46f, 1}, {0.74f, 0.76f, 0.80f, 1}, 70.0f, 600.0f,
+                             {0.56f, 0.58f, 0.62f, 1});
+  GameObject& root = preset.object();
   // Parking levels 11-13 bring their own rain, fog or night sky, set before this scene loads.
   preset.keep_sky_if = [](const Material* current) {
     const Game_Manager* gm = Game_Manager::_Instance;

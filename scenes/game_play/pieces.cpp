@@ -838,16 +838,22 @@ GameObject& add_road_volume(LevelContext& ctx, GameObject& parent, std::string n
   return v;
 }
 
+// A sign of that style at the right-hand kerb of a road piece width wide, z along the road.
+void build_roadside_sign(LevelContext& ctx, GameObject& parent, float width, float z, const char* style,
+                         const char* name) {
+  Piece sign;
+  sign.pos = {width * 0.5f + 1.2f, 0.0f, z};
+  sign.style = style;
+  sign.name = name;
+  build_sign(ctx, parent, sign);
+}
+
 void build_speed(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& v = add_road_volume(ctx, parent, piece_name(ctx, p, "Speed_Check"), p, "speed");
   auto& r = add_model_renderer(v);
   r.materials = {ctx.paint.red, ctx.paint.white};
   for (float z : {-0.5f, 0.5f}) r.add_part(MeshShape::Box, {0.0f, kPaintTop - 0.01f, z}, {p.width - 0.8f, 0.02f, 0.25f}, kNoTurn, z < 0 ? 0 : 1);
-  Piece sign;
-  sign.pos = {p.width * 0.5f + 1.2f, 0.0f, -1.0f};
-  sign.style = "speed";
-  sign.name = "Speed_Sign";
-  build_sign(ctx, v, sign);
+  build_roadside_sign(ctx, v, p.width, -1.0f, "speed", "Speed_Sign");
 }
 
 // The fuel station: a pad on the lane with its volume ("fuel": the station's camera first, the
@@ -983,11 +989,7 @@ void build_indicator(LevelContext& ctx, GameObject& parent, const Piece& p) {
   r.add_part(MeshShape::Box, {x - 0.55f, y, 5.35f}, {1.1f, 0.02f, 0.3f});
   r.add_part(MeshShape::Box, {x - 1.0f, y, 5.6f}, {0.5f, 0.02f, 0.3f}, euler_deg(0.0f, 45.0f, 0.0f));
   r.add_part(MeshShape::Box, {x - 1.0f, y, 5.1f}, {0.5f, 0.02f, 0.3f}, euler_deg(0.0f, -45.0f, 0.0f));
-  Piece sign;
-  sign.pos = {p.width * 0.5f + 1.2f, 0.0f, -2.0f};
-  sign.style = "left";
-  sign.name = "Indicator_Sign";
-  build_sign(ctx, v, sign);
+  build_roadside_sign(ctx, v, p.width, -2.0f, "left", "Indicator_Sign");
 }
 
 void build_walkthrough(LevelContext& ctx, GameObject& parent, const Piece& p) {
@@ -997,11 +999,7 @@ void build_walkthrough(LevelContext& ctx, GameObject& parent, const Piece& p) {
   auto& r = add_model_renderer(v);
   r.materials = {ctx.paint.line_white};
   add_stripes(r, p.width, 3.0f, 0);
-  Piece sign;
-  sign.pos = {p.width * 0.5f + 1.2f, 0.0f, -3.0f};
-  sign.style = "walk";
-  sign.name = "Walk_Sign";
-  build_sign(ctx, v, sign);
+  build_roadside_sign(ctx, v, p.width, -3.0f, "walk", "Walk_Sign");
 }
 
 void build_checkpoint(LevelContext& ctx, GameObject& parent, const Piece& p) {
@@ -1149,11 +1147,7 @@ void build_deer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   d.DeerAnimation = &anim;
   d.ThisDollycrt = &f;
   deer.set_active(false);
-  Piece sign;
-  sign.pos = {p.width * 0.5f + 1.2f, 0.0f, 0.0f};
-  sign.style = "deer";
-  sign.name = "Deer_Sign";
-  build_sign(ctx, v, sign);
+  build_roadside_sign(ctx, v, p.width, 0.0f, "deer", "Deer_Sign");
 }
 
 // A railway crossing: the track along +z, the road along x through the origin; two boom gates whose

@@ -78,7 +78,6 @@ TEST_P(BuiltinMesh, TrianglesFaceOutwardsAndCloseTheSolid) {
   }
 }
 
-constexpr float kPi = 3.14159265f;
 
 INSTANTIATE_TEST_SUITE_P(
     All, BuiltinMesh,
