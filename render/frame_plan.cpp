@@ -14,6 +14,14 @@ namespace {
 
 uint32_t depth_bits(float d) { return std::bit_cast<uint32_t>(std::max(d, 0.0f)); }
 
+// The radius in metres of a placed mesh's round part: a unit sphere's or cylinder's is half a unit, the
+// cylinder's taken across its axis (local Y).
+float round_radius(Mesh mesh, const glm::mat4& world) {
+  const float x = glm::length(glm::vec3(world[0])), z = glm::length(glm::vec3(world[2]));
+  const float across = std::max(x, z);
+  return 0.5f * (mesh == Mesh::Cylinder ? across : std::max(across, glm::length(glm::vec3(world[1]))));
+}
+
 uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
 // The part of a plane from (fx, fz) to (fx + fw, fz + fd), as fractions of its size, with its picture.
@@ -203,10 +211,13 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
       // Flat meshes only need their inner vertices where a local light falls, and while the pool it
       // makes is more than a few pixels; round ones keep their sides while they are big on screen.
       const float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
-      const float px = p.radius * pixels_per_unit_at_1m / dist;
       if (it.mesh == Mesh::Box || it.mesh == Mesh::Plane) {
+        const float px = p.radius * pixels_per_unit_at_1m / dist;
         d.detail = lit && px > kCoarseBelowPx ? Detail::Fine : Detail::Coarse;
       } else {
+        // How many sides a round mesh needs depends on the radius of its round part, not on its bounds: a
+        // lamp post 5 m tall and 0.2 m thick is a thin line long before it is short.
+        const float px = round_radius(it.mesh, p.world) * pixels_per_unit_at_1m / dist;
         d.detail = px > kCoarseBelowPx ? Detail::Fine : px > kFarBelowPx ? Detail::Coarse : Detail::Far;
       }
     }

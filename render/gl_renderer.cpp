@@ -640,6 +640,7 @@ void GlRenderer::bake_meshes() {
   m_baked.clear();
   m_baked_indices.clear();
   m_ranges.clear();
+  const glm::vec3 eye = m_plan.camera_position;
   for (const MeshBatch& batch : m_plan.batches) {
     DrawRange range{batch.texture, static_cast<uint32_t>(m_baked_indices.size()), 0};
     for (uint32_t k = batch.first; k < batch.first + batch.count; ++k) {
@@ -663,7 +664,17 @@ void GlRenderer::bake_meshes() {
         v.uv = src.uv * glm::vec2(in.tex.z, in.tex.w) + glm::vec2(in.tex.x, in.tex.y);
         m_baked.push_back(v);
       }
-      for (uint16_t i : mesh.indices) m_baked_indices.push_back(base + i);
+      // Back faces are dropped here rather than by the GPU: on a software rasteriser every triangle sent
+      // costs its vertices' shading and its setup even when it is culled, and about half of a closed
+      // mesh's triangles face away. The test is GL's own (the winding seen from the eye), so mirrored
+      // placements come out as they would there.
+      for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const uint32_t a = base + mesh.indices[k], b = base + mesh.indices[k + 1], c = base + mesh.indices[k + 2];
+        const glm::vec3& pa = m_baked[a].position;
+        const glm::vec3 face = glm::cross(m_baked[b].position - pa, m_baked[c].position - pa);
+        if (glm::dot(face, eye - pa) <= 0) continue;
+        m_baked_indices.insert(m_baked_indices.end(), {a, b, c});
+      }
     }
     range.count = static_cast<uint32_t>(m_baked_indices.size()) - range.first;
     m_ranges.push_back(range);

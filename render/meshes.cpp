@@ -67,14 +67,16 @@ void build_cylinder(Builder& b, int segments) {
       b.triangle(static_cast<uint16_t>(lo - 2), hi, static_cast<uint16_t>(hi - 2));
     }
   }
+  // Each cap is a fan from one rim vertex: two triangles fewer than a fan from the centre, the same disc.
   for (float side : {-1.0f, 1.0f}) {
     glm::vec3 n(0, side, 0);
-    uint16_t centre = b.vertex(n * 0.5f, n, {0.5f, 0.5f});
-    for (int i = 0; i <= segments; ++i) {
+    uint16_t first = 0;
+    for (int i = 0; i < segments; ++i) {
       float a = 2 * kPi * i / segments;
       glm::vec3 r(std::sin(a) * 0.5f, 0, std::cos(a) * 0.5f);
       uint16_t v = b.vertex(r + n * 0.5f, n, {0.5f + r.x, 0.5f + r.z});
-      if (i > 0) b.triangle(centre, static_cast<uint16_t>(v - 1), v);
+      if (i == 0) first = v;
+      if (i >= 2) b.triangle(first, static_cast<uint16_t>(v - 1), v);
     }
   }
 }

@@ -92,21 +92,31 @@ TEST_F(Plan, LargePlanesAreCutFinelyOnlyWhereALightFalls) {
   EXPECT_EQ(lit, 4) << "only the tiles round the lamp take it";
 }
 
-// A unit mesh spans kMeshBoundRadius * 623.5 / distance pixels of radius at 1280x720 with 60 degrees of
-// view: 2 m away it is large, 30 m a blob, 100 m a few pixels. Round meshes lose sides as they shrink;
-// boxes keep the inner vertices a lamp's pool needs only while lit and large.
+// At 1280x720 with 60 degrees of view a metre 1 m away spans 623.5 pixels. Boxes and planes are judged
+// by their bounds (a unit box: 0.866 m of radius) and keep the inner vertices a lamp's pool needs only
+// while lit and large; round meshes by the radius of their round part (a unit sphere's is 0.5 m, a
+// cylinder's is taken across its axis), losing sides as it shrinks: 2 m away it is large, 20 m a blob,
+// 100 m a few pixels.
 TEST_F(Plan, MeshesLoseDetailAsTheyShrinkOnScreen) {
   struct Case {
     Mesh mesh;
     float distance;
     bool lit;
     Detail detail;
-  } cases[] = {{Mesh::Sphere, 2, false, Detail::Fine},  {Mesh::Sphere, 30, false, Detail::Coarse},
-               {Mesh::Sphere, 100, false, Detail::Far}, {Mesh::Cylinder, 100, false, Detail::Far},
-               {Mesh::Box, 2, false, Detail::Coarse},   {Mesh::Box, 2, true, Detail::Fine},
+    glm::vec3 scale = glm::vec3(1);
+  } cases[] = {{Mesh::Sphere, 2, false, Detail::Fine},
+               {Mesh::Sphere, 20, false, Detail::Coarse},
+               {Mesh::Sphere, 30, false, Detail::Far},
+               {Mesh::Cylinder, 100, false, Detail::Far},
+               // a lamp post: tall enough for fine bounds, but 0.2 m thick, a few pixels across at 10 m
+               {Mesh::Cylinder, 10, false, Detail::Far, {0.2f, 5, 0.2f}},
+               {Mesh::Cylinder, 10, false, Detail::Coarse, {1, 0.2f, 1}},  // a wheel lying flat
+               {Mesh::Box, 2, false, Detail::Coarse},
+               {Mesh::Box, 2, true, Detail::Fine},
                {Mesh::Box, 100, true, Detail::Coarse}};
   for (const Case& c : cases) {
     frame.items.assign(1, item(c.mesh, {0, 0, c.distance}));
+    frame.items[0].world = glm::scale(frame.items[0].world, c.scale);
     frame.lights.clear();
     if (c.lit) {
       Light lamp;

@@ -289,16 +289,33 @@ TEST_F(GlRender, ManyObjectsCostFewDrawCalls) {
   EXPECT_EQ(null->draw_calls(), s_renderer->draw_calls()) << "headless runs report the same cost";
 }
 
+// Only faces turned to the camera are sent: a box seen across a corner shows three faces of its six,
+// and a mirrored one (whose winding GL reads inside out) shows the three inner faces GL would keep.
+TEST_F(GlRender, OnlyFacesTurnedToTheCameraAreSent) {
+  const glm::quat turned = glm::angleAxis(glm::radians(35.0f), glm::normalize(glm::vec3(1, 1, 0)));
+  for (float mirror : {1.0f, -1.0f}) {
+    frame.items.assign(1, box({0, 0, 5}, {1, 0, 0, 1}));
+    frame.items[0].world = placed({0, 0, 5}, {mirror, 1, 1}, turned);
+    frame.items[0].emission = {1, 0, 0};
+    Image img = shoot(mirror > 0 ? "faces" : "faces_mirrored");
+    EXPECT_EQ(s_renderer->triangles(), 6) << "three faces of two triangles, mirror " << mirror;
+    EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 0, 0}, 8)) << "the box shows, mirror " << mirror;
+  }
+}
+
 // On a software rasteriser the lit geometry goes out in chunks with a flush between them; a grid of
 // boxes, each its own colour, spans several chunks, and every box must still show.
 TEST_F(GlRender, EveryObjectShowsWhateverChunkItsTrianglesFallIn) {
-  constexpr int kCols = 24, kRows = 16;
+  constexpr int kCols = 32, kRows = 20;
+  // Turned so that each shows three faces.
+  const glm::quat turned = glm::angleAxis(glm::radians(35.0f), glm::normalize(glm::vec3(1, 1, 0)));
   const float z = 10, half_h = z * std::tan(glm::radians(30.0f)), half_w = half_h * kW / kH;
   auto colour_of = [](int c, int r) { return glm::vec3(c / float(kCols - 1), r / float(kRows - 1), 0.5f); };
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
-      DrawItem d = box({(c + 0.5f - kCols / 2.0f) * 2 * half_w / kCols, (r + 0.5f - kRows / 2.0f) * 2 * half_h / kRows, z},
-                       {0, 0, 0, 1}, glm::vec3(0.25f));
+      DrawItem d = box({}, {0, 0, 0, 1});
+      d.world = placed({(c + 0.5f - kCols / 2.0f) * 2 * half_w / kCols, (r + 0.5f - kRows / 2.0f) * 2 * half_h / kRows, z},
+                       glm::vec3(0.25f), turned);
       d.emission = colour_of(c, r);  // black under any light, so the colour is exactly the emission
       frame.items.push_back(d);
     }
