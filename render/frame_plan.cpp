@@ -115,7 +115,7 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
   items_culled = 0;
 
   // Culls one piece (an item, or a tile of a large plane) and files it for drawing.
-  auto consider = [&](uint32_t item, const glm::mat4& world, glm::vec4 tex) {
+  auto consider = [&](uint32_t item, const glm::mat4& world, glm::vec4 tex, bool unlit = false) {
     const DrawItem& it = frame.items[item];
     glm::vec3 centre(world[3]);
     float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
@@ -126,7 +126,7 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
     float limit = cull > 0 ? std::min(cull, far) : far;
     if (glm::dot(to, to) > limit * limit || !sphere_visible(m_planes, centre, radius)) return false;
     uint32_t piece = static_cast<uint32_t>(m_pieces.size());
-    m_pieces.push_back({item, world, tex, centre, radius});
+    m_pieces.push_back({item, world, tex, centre, radius, unlit});
     float depth = glm::dot(to, fwd);
     uint64_t tid = static_cast<uint64_t>(it.texture + 1) & 0xFFFFFF;
     bool see_through = it.color.a < 0.999f ||
@@ -168,12 +168,51 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
         }
         const int tx = lit ? std::max(1, static_cast<int>(std::ceil(sx / bx / kPlaneTile))) : 1;
         const int tz = lit ? std::max(1, static_cast<int>(std::ceil(sz / bz / kPlaneTile))) : 1;
+        if (tx * tz == 1) {
+          any = consider(i, world, t) || any;
+          continue;
+        }
+        // Which tiles a light reaches; each of those goes alone, the rest in as few rectangles as a greedy
+        // sweep finds (widest run in a row, then down while the rows below match).
+        m_tiles.assign(static_cast<size_t>(tx) * tz, 0);
+        const float tile_radius = std::max(sx / bx / tx, sz / bz / tz) * kMeshBoundRadius;
         for (int k = 0; k < tz; ++k)
           for (int j = 0; j < tx; ++j) {
             glm::mat4 tile;
             glm::vec4 tt;
             sub_plane(world, t, static_cast<float>(j) / tx, static_cast<float>(k) / tz, 1.0f / tx, 1.0f / tz, tile, tt);
-            any = consider(i, tile, tt) || any;
+            const glm::vec3 at(tile[3]);
+            for (int l = 0; l < lights.count; ++l) {
+              const glm::vec4 pr = lights.position_range[l];
+              const float reach = pr.w + tile_radius;
+              if (glm::dot(glm::vec3(pr) - at, glm::vec3(pr) - at) < reach * reach) {
+                m_tiles[static_cast<size_t>(k * tx + j)] = 1;
+                break;
+              }
+            }
+          }
+        auto tile_at = [&](int j, int k) -> uint8_t& { return m_tiles[static_cast<size_t>(k * tx + j)]; };
+        for (int k = 0; k < tz; ++k)
+          for (int j = 0; j < tx; ++j) {
+            if (tile_at(j, k) == 2) continue;
+            int w = 1, h = 1;
+            const bool unlit = tile_at(j, k) == 0;
+            if (unlit) {
+              while (j + w < tx && tile_at(j + w, k) == 0) ++w;
+              auto row_free = [&](int row) {
+                for (int c = j; c < j + w; ++c)
+                  if (tile_at(c, row) != 0) return false;
+                return true;
+              };
+              while (k + h < tz && row_free(k + h)) ++h;
+            }
+            for (int r = k; r < k + h; ++r)
+              for (int c = j; c < j + w; ++c) tile_at(c, r) = 2;
+            glm::mat4 piece;
+            glm::vec4 pt;
+            sub_plane(world, t, static_cast<float>(j) / tx, static_cast<float>(k) / tz, static_cast<float>(w) / tx,
+                      static_cast<float>(h) / tz, piece, pt);
+            any = consider(i, piece, pt, unlit) || any;
           }
       }
     if (!any) ++items_culled;
@@ -200,7 +239,7 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
       d.tex = p.tex;
       d.mesh = it.mesh;
       int n = 0;
-      for (int l = 0; l < lights.count && n < kMaxLightsPerObject; ++l) {
+      for (int l = 0; l < lights.count && n < kMaxLightsPerObject && !p.unlit; ++l) {
         glm::vec4 pr = lights.position_range[l];
         glm::vec3 d2 = glm::vec3(pr) - p.centre;
         float reach = pr.w + p.radius;

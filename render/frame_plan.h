@@ -70,7 +70,8 @@ struct LightBlock {
 
 /// Planes wider than a tile are drawn in blocks of about kPlaneBlock (at most kMaxBlocks a side), each
 /// culled on its own; blocks a light reaches are cut into tiles of about kPlaneTile, so lights reach them
-/// tile by tile and their vertices lie close enough for per-vertex lighting.
+/// tile by tile and their vertices lie close enough for per-vertex lighting. The tiles no light reaches
+/// are joined again into rectangles: every triangle costs a software rasteriser its edges' pixels twice.
 inline constexpr float kPlaneTile = 12.0f;
 inline constexpr float kPlaneBlock = 48.0f;
 inline constexpr int kMaxBlocks = 16;
@@ -118,6 +119,7 @@ class FramePlan {
     glm::vec4 tex;
     glm::vec3 centre;
     float radius;
+    bool unlit;  ///< a stretch of plane no light reaches, whatever its bounds touch
   };
   void select_lights(const FrameData& frame);
   void plan_items(const FrameData& frame, const std::vector<uint8_t>& texture_alpha);
@@ -130,6 +132,7 @@ class FramePlan {
 
   std::vector<SortKey> m_opaque, m_blended, m_bills;
   std::vector<Piece> m_pieces;
+  std::vector<uint8_t> m_tiles;  ///< per tile of the block being cut: 0 unlit, 1 lit, 2 placed
   std::vector<SortKey> m_light_order;
   glm::vec4 m_planes[6]{};
   std::vector<GlyphQuad> m_glyphs;

@@ -69,26 +69,36 @@ TEST_F(Plan, LargePlanesAreCutFinelyOnlyWhereALightFalls) {
   ASSERT_EQ(plan.instances.size(), 1u) << "unlit, the plane stays whole";
   EXPECT_EQ(plan.instances[0].detail, Detail::Coarse);
 
+  // The lamp reaches the four middle tiles; the columns of two tiles either side go as one piece each.
   Light lamp;
   lamp.position = {0, 0, 60};
   lamp.range = 5;
   frame.lights.push_back(lamp);
   build();
-  ASSERT_EQ(plan.instances.size(), 8u);
-  glm::vec4 corner(-1);
+  ASSERT_EQ(plan.instances.size(), 6u);
+  float area = 0;
   int lit = 0;
   for (const InstanceData& in : plan.instances) {
-    EXPECT_FLOAT_EQ(glm::length(glm::vec3(in.world[0])), 12.0f);
-    EXPECT_FLOAT_EQ(glm::length(glm::vec3(in.world[2])), 12.0f);
-    EXPECT_FLOAT_EQ(in.tex.z, 2.0f) << "each tile shows its share of the picture's repeats";
-    EXPECT_FLOAT_EQ(in.tex.w, 2.0f);
-    if (in.world[3].x == -18.0f && in.world[3].z == 54.0f) corner = in.tex;
+    const float w = glm::length(glm::vec3(in.world[0])), d = glm::length(glm::vec3(in.world[2]));
+    area += w * d;
+    const glm::vec3 at(in.world[3]);
+    // The picture runs on across the pieces: 8 x 4 repeats over 48 x 24 m, starting at (0.5, 0).
+    EXPECT_FLOAT_EQ(in.tex.z, w / 6) << "repeats in proportion to the piece's width";
+    EXPECT_FLOAT_EQ(in.tex.w, d / 6);
+    EXPECT_FLOAT_EQ(in.tex.x, 0.5f + (at.x - w / 2 + 24) / 6) << "starts where the whole plane's picture is there";
+    EXPECT_FLOAT_EQ(in.tex.y, (at.z - d / 2 - 48) / 6);
     if (in.lights[0] != 255) {
       ++lit;
+      EXPECT_FLOAT_EQ(w, 12.0f);
+      EXPECT_FLOAT_EQ(d, 12.0f);
       EXPECT_EQ(in.detail, Detail::Fine) << "a lit tile keeps the vertices the light lands on";
+    } else {
+      EXPECT_FLOAT_EQ(w, 12.0f) << "an unlit column";
+      EXPECT_FLOAT_EQ(d, 24.0f);
+      EXPECT_EQ(in.detail, Detail::Coarse);
     }
   }
-  EXPECT_EQ(corner, glm::vec4(0.5f, 0, 2, 2)) << "the corner tile starts where the whole plane starts";
+  EXPECT_FLOAT_EQ(area, 48.0f * 24.0f) << "the pieces cover the plane once";
   EXPECT_EQ(lit, 4) << "only the tiles round the lamp take it";
 }
 
