@@ -255,6 +255,11 @@ out vec4 o_color;
 void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
+/// How far under the horizon a gradient sky's dome reaches; the clear colour, set to the gradient there,
+/// stands for the rest. Every pixel the dome covers costs a software rasteriser a depth test even where
+/// the ground hides the sky, and below the horizon the ground nearly always does.
+constexpr float kSkyCutBelowDeg = 15.0f;
+
 /// Render scale where the renderer string names a software rasteriser.
 constexpr float kSoftwareRenderScale = 0.7f;
 
@@ -429,7 +434,7 @@ class GlRenderer final : public Renderer {
 
   MeshData m_mesh_data[kMeshCount][kDetailCount];
   GLuint m_sky_vao = 0, m_sky_vbo = 0, m_sky_ebo = 0;
-  GLsizei m_sky_indices = 0;
+  GLsizei m_sky_indices = 0, m_sky_cut_indices = 0;
   GLuint m_lit_vao = 0, m_billboard_vao = 0, m_ui_vao = 0, m_ui_ebo = 0;
   StreamBuffer m_lit_vertices, m_lit_indices, m_billboard_vertices, m_billboard_indices, m_ui_vertices;
   size_t m_ui_quads_indexed = 0;
@@ -515,6 +520,16 @@ GlRenderer::GlRenderer() {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.indices.size() * sizeof(uint16_t)),
                sphere.indices.data(), GL_STATIC_DRAW);
   m_sky_indices = static_cast<GLsizei>(sphere.indices.size());
+  // The rings run from the top down; a gradient sky is drawn only down to kSkyCutBelowDeg under the
+  // horizon, where the ground always hides it in a level (see draw_sky).
+  const float cut_y = -0.5f * std::sin(glm::radians(kSkyCutBelowDeg)) - 1e-4f;
+  m_sky_cut_indices = m_sky_indices;
+  for (size_t k = 0; k + 2 < sphere.indices.size(); k += 3)
+    if (sphere.vertices[sphere.indices[k]].position.y < cut_y || sphere.vertices[sphere.indices[k + 1]].position.y < cut_y ||
+        sphere.vertices[sphere.indices[k + 2]].position.y < cut_y) {
+      m_sky_cut_indices = static_cast<GLsizei>(k);
+      break;
+    }
 
   // The streamed VAOs get their attribute pointers each frame, once their ring buffer is chosen.
   glGenVertexArrays(1, &m_lit_vao);
@@ -761,7 +776,7 @@ void GlRenderer::draw_sky(const Sky& sky) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(m_sky_vao);
-  glDrawElements(GL_TRIANGLES, m_sky_indices, GL_UNSIGNED_SHORT, nullptr);
+  glDrawElements(GL_TRIANGLES, variant ? m_sky_indices : m_sky_cut_indices, GL_UNSIGNED_SHORT, nullptr);
   ++m_draw_calls;
   glDepthFunc(GL_LESS);
 }
@@ -907,7 +922,9 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
   glViewport(0, 0, scene_width, scene_height);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
-  const glm::vec4& cc = frame.camera.clear_color;
+  glm::vec3 cc(frame.camera.clear_color);
+  if (plan.sky && !has_texture(frame.sky.texture))  // where the cut dome ends, as the sky shader has it
+    cc = glm::mix(frame.sky.horizon, frame.sky.bottom, std::sqrt(std::sin(glm::radians(kSkyCutBelowDeg))));
   glClearColor(cc.r, cc.g, cc.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

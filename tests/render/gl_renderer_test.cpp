@@ -69,6 +69,24 @@ TEST_F(GlRender, CameraDrawsFromItsPlacement) {
   EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 255, 0}, 8));
 }
 
+// A gradient sky's dome stops a little under the horizon (the ground hides the rest in a level); looking
+// down where there is no ground, the clear colour carries on from where the dome ends without a seam.
+TEST_F(GlRender, SkyBelowTheHorizonShowsNoSeam) {
+  frame.sky.top = {0, 0, 1};
+  frame.sky.horizon = {1, 1, 1};
+  frame.sky.bottom = {1, 0, 0};
+  frame.camera.rotation = glm::angleAxis(glm::radians(40.0f), glm::vec3(1, 0, 0));  // 10 to 70 degrees down
+  Image img = shoot("sky_below");
+  int worst = 0;
+  for (int y = 1; y < kH; ++y) {
+    const Rgb a = px(img, kW / 2, y - 1), b = px(img, kW / 2, y);
+    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  }
+  EXPECT_LE(worst, 8) << "largest step between neighbouring rows";
+  const Rgb top = px(img, kW / 2, 0), bottom = px(img, kW / 2, kH - 1);
+  EXPECT_GT(top.g, bottom.g + 40) << "whiter near the horizon, redder below";
+}
+
 struct FogCase {
   const char* name;
   Fog fog;
