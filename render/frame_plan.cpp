@@ -32,6 +32,25 @@ void sub_plane(const glm::mat4& world, glm::vec4 tex, float fx, float fz, float 
   out_tex = {tex.x + tex.z * fx, tex.y + tex.w * fz, tex.z * fw, tex.w * fd};
 }
 
+// The widest run of cells of one kind from (x, z) along its row, then as many rows down as match it,
+// while fits(w, h) allows; the cells taken are marked `taken`. A greedy cover, not the fewest pieces.
+template <class Fits>
+glm::ivec2 take_rectangle(std::vector<uint8_t>& cells, int nx, int nz, int x, int z, uint8_t kind, uint8_t taken,
+                          Fits fits) {
+  auto at = [&](int i, int j) -> uint8_t& { return cells[static_cast<size_t>(j * nx + i)]; };
+  int w = 1, h = 1;
+  while (x + w < nx && at(x + w, z) == kind && fits(w + 1, h)) ++w;
+  auto row_matches = [&](int row) {
+    for (int i = x; i < x + w; ++i)
+      if (at(i, row) != kind) return false;
+    return true;
+  };
+  while (z + h < nz && fits(w, h + 1) && row_matches(z + h)) ++h;
+  for (int j = z; j < z + h; ++j)
+    for (int i = x; i < x + w; ++i) at(i, j) = taken;
+  return {w, h};
+}
+
 bool sphere_visible(const glm::vec4 (&planes)[6], glm::vec3 c, float r) {
   for (const glm::vec4& p : planes)
     if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
@@ -152,28 +171,55 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
     bool any = false;
     const int bx = std::clamp(static_cast<int>(std::ceil(sx / kPlaneBlock)), 1, kMaxBlocks);
     const int bz = std::clamp(static_cast<int>(std::ceil(sz / kPlaneBlock)), 1, kMaxBlocks);
+    // First which blocks show and which a light reaches.
+    m_blocks.assign(static_cast<size_t>(bx) * bz, kCulled);
+    const float block_radius = std::max(sx / bx, sz / bz) * kMeshBoundRadius;
     for (int z = 0; z < bz; ++z)
       for (int x = 0; x < bx; ++x) {
         glm::mat4 world;
         glm::vec4 t;
         sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world, t);
         const glm::vec3 centre(world[3]);
-        const float radius = std::max(sx / bx, sz / bz) * kMeshBoundRadius;
-        if (!sphere_visible(m_planes, centre, radius)) continue;
+        if (!sphere_visible(m_planes, centre, block_radius)) continue;
         bool lit = false;
         for (int l = 0; l < lights.count && !lit; ++l) {
           const glm::vec4 pr = lights.position_range[l];
-          const float reach = pr.w + radius;
+          const float reach = pr.w + block_radius;
           lit = glm::dot(glm::vec3(pr) - centre, glm::vec3(pr) - centre) < reach * reach;
         }
-        const int tx = lit ? std::max(1, static_cast<int>(std::ceil(sx / bx / kPlaneTile))) : 1;
-        const int tz = lit ? std::max(1, static_cast<int>(std::ceil(sz / bz / kPlaneTile))) : 1;
+        m_blocks[static_cast<size_t>(z * bx + x)] = lit ? kLit : kUnlit;
+      }
+    // Unlit blocks side by side go as one piece while its view depth spans little more than one block's:
+    // fog is worked out per vertex from the view depth, so a row across the view is as exact as a block.
+    const float depth_x = std::abs(glm::dot(glm::vec3(it.world[0]) / static_cast<float>(bx), fwd));
+    const float depth_z = std::abs(glm::dot(glm::vec3(it.world[2]) / static_cast<float>(bz), fwd));
+    const float depth_limit = 1.25f * (depth_x + depth_z) + 1e-3f;
+    for (int z = 0; z < bz; ++z)
+      for (int x = 0; x < bx; ++x) {
+        const uint8_t state = m_blocks[static_cast<size_t>(z * bx + x)];
+        if (state == kCulled || state == kPlaced) continue;
+        if (state == kUnlit) {
+          const glm::ivec2 size = take_rectangle(m_blocks, bx, bz, x, z, kUnlit, kPlaced, [&](int w, int h) {
+            return w * depth_x + h * depth_z <= depth_limit;
+          });
+          glm::mat4 piece;
+          glm::vec4 pt;
+          sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz,
+                    static_cast<float>(size.x) / bx, static_cast<float>(size.y) / bz, piece, pt);
+          any = consider(i, piece, pt, true) || any;
+          continue;
+        }
+        m_blocks[static_cast<size_t>(z * bx + x)] = kPlaced;
+        glm::mat4 world;
+        glm::vec4 t;
+        sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world, t);
+        const int tx = std::max(1, static_cast<int>(std::ceil(sx / bx / kPlaneTile)));
+        const int tz = std::max(1, static_cast<int>(std::ceil(sz / bz / kPlaneTile)));
         if (tx * tz == 1) {
           any = consider(i, world, t) || any;
           continue;
         }
-        // Which tiles a light reaches; each of those goes alone, the rest in as few rectangles as a greedy
-        // sweep finds (widest run in a row, then down while the rows below match).
+        // A lit block in tiles: which of them a light reaches.
         m_tiles.assign(static_cast<size_t>(tx) * tz, 0);
         const float tile_radius = std::max(sx / bx / tx, sz / bz / tz) * kMeshBoundRadius;
         for (int k = 0; k < tz; ++k)
@@ -191,23 +237,14 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
               }
             }
           }
-        auto tile_at = [&](int j, int k) -> uint8_t& { return m_tiles[static_cast<size_t>(k * tx + j)]; };
         for (int k = 0; k < tz; ++k)
           for (int j = 0; j < tx; ++j) {
-            if (tile_at(j, k) == 2) continue;
-            int w = 1, h = 1;
-            const bool unlit = tile_at(j, k) == 0;
-            if (unlit) {
-              while (j + w < tx && tile_at(j + w, k) == 0) ++w;
-              auto row_free = [&](int row) {
-                for (int c = j; c < j + w; ++c)
-                  if (tile_at(c, row) != 0) return false;
-                return true;
-              };
-              while (k + h < tz && row_free(k + h)) ++h;
-            }
-            for (int r = k; r < k + h; ++r)
-              for (int c = j; c < j + w; ++c) tile_at(c, r) = 2;
+            const uint8_t kind = m_tiles[static_cast<size_t>(k * tx + j)];
+            if (kind == 2) continue;
+            const bool unlit = kind == 0;
+            // A lit tile goes alone; unlit ones join up to the block's size, which the fog already spans.
+            const glm::ivec2 size = take_rectangle(m_tiles, tx, tz, j, k, kind, 2, [&](int, int) { return unlit; });
+            const int w = size.x, h = size.y;
             glm::mat4 piece;
             glm::vec4 pt;
             sub_plane(world, t, static_cast<float>(j) / tx, static_cast<float>(k) / tz, static_cast<float>(w) / tx,

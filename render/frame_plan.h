@@ -71,7 +71,8 @@ struct LightBlock {
 /// Planes wider than a tile are drawn in blocks of about kPlaneBlock (at most kMaxBlocks a side), each
 /// culled on its own; blocks a light reaches are cut into tiles of about kPlaneTile, so lights reach them
 /// tile by tile and their vertices lie close enough for per-vertex lighting. The tiles no light reaches
-/// are joined again into rectangles: every triangle costs a software rasteriser its edges' pixels twice.
+/// are joined again into rectangles, and unlit blocks into rows across the view: every triangle costs a
+/// software rasteriser the pixels along its edges twice.
 inline constexpr float kPlaneTile = 12.0f;
 inline constexpr float kPlaneBlock = 48.0f;
 inline constexpr int kMaxBlocks = 16;
@@ -133,6 +134,8 @@ class FramePlan {
   std::vector<SortKey> m_opaque, m_blended, m_bills;
   std::vector<Piece> m_pieces;
   std::vector<uint8_t> m_tiles;  ///< per tile of the block being cut: 0 unlit, 1 lit, 2 placed
+  enum BlockState : uint8_t { kCulled, kUnlit, kLit, kPlaced };
+  std::vector<uint8_t> m_blocks;  ///< per block of the plane being cut
   std::vector<SortKey> m_light_order;
   glm::vec4 m_planes[6]{};
   std::vector<GlyphQuad> m_glyphs;

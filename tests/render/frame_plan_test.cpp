@@ -102,6 +102,35 @@ TEST_F(Plan, LargePlanesAreCutFinelyOnlyWhereALightFalls) {
   EXPECT_EQ(lit, 4) << "only the tiles round the lamp take it";
 }
 
+// Unlit blocks of a large plane join into rows across the view, but never so deep that the fog, worked
+// out at their corners from the view depth, spans more than a block's depth would.
+TEST_F(Plan, UnlitBlocksJoinAcrossTheViewNotAlongIt) {
+  DrawItem ground = item(Mesh::Plane, {0, -1, 0});
+  ground.world = glm::scale(ground.world, glm::vec3(480, 1, 480));  // 10 x 10 blocks of 48 m
+  frame.items.push_back(ground);
+  frame.camera.position = {0, 2, -230};
+  for (float yaw : {0.0f, 45.0f}) {
+    frame.camera.rotation = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0));
+    build();
+    const glm::vec3 fwd = frame.camera.rotation * glm::vec3(0, 0, 1);
+    const float block_depth = 48 * (std::abs(fwd.x) + std::abs(fwd.z));
+    float widest = 0;
+    for (const InstanceData& in : plan.instances) {
+      const glm::vec3 ax(in.world[0]), az(in.world[2]);
+      EXPECT_LE(std::abs(glm::dot(ax, fwd)) + std::abs(glm::dot(az, fwd)), 1.25f * block_depth + 0.01f)
+          << "a piece's view depth spans little more than a block's, yaw " << yaw;
+      EXPECT_EQ(in.lights[0], 255);
+      widest = std::max(widest, glm::length(ax));
+    }
+    if (yaw == 0) {
+      EXPECT_LT(plan.instances.size(), 20u) << "rows of blocks, not blocks";
+      EXPECT_GT(widest, 48 * 3.0f) << "a row across the view is one piece";
+    } else {
+      EXPECT_FLOAT_EQ(widest, 48) << "seen diagonally every block goes alone";
+    }
+  }
+}
+
 // At 1280x720 with 60 degrees of view a metre 1 m away spans 623.5 pixels. Boxes and planes are judged
 // by their bounds (a unit box: 0.866 m of radius) and keep the inner vertices a lamp's pool needs only
 // while lit and large; round meshes by the radius of their round part (a unit sphere's is 0.5 m, a
