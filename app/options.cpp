@@ -37,7 +37,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--quit-after-screenshot", o.quit_after_screenshot, "Quit once the screenshot is written");
   cli.add_option("--render-scale", o.render_scale,
                  "Draw the 3D scene at this fraction of the window's resolution, the UI staying sharp "
-                 "(default: 0.7 on a software rasteriser, 1 on a graphics card)")
+                 "(default: 0.6 on a software rasteriser, 1 on a graphics card)")
       ->check(CLI::Range(0.25, 1.0));
   try {
     cli.parse(argc, argv);

@@ -16,12 +16,17 @@
 //
 // Why the scene is drawn offscreen, and may be smaller than the window. What is left of llvmpipe's cost is
 // per pixel (rasterising, depth tests, shading, the sky), so on a software rasteriser the 3D pass goes
-// into a target at render_scale() of the window's size (0.7 of the pixels' side is half their number)
+// into a target at render_scale() of the window's size (0.6 of the pixels' side is 0.36 of their number)
 // and is stretched over the window. The window has no depth buffer and the target is BGRA, which lets
 // llvmpipe do that stretch, when it samples the nearest texel, on its linear path instead of running a
 // compiled shader per pixel (a bilinear stretch of a 1280x720 window cost about 3 ms more CPU a frame);
 // on a GPU the stretch is bilinear. The UI is drawn after it at full size, so text and buttons stay sharp, and
 // screenshots read the window, which holds the finished frame.
+//
+// What a pixel costs there, as counted: about the same whether it is drawn or fails the depth test, and
+// the partly covered blocks along every triangle's edges are shaded once for each triangle touching
+// them. So the pieces that pay are fewer, larger triangles (back faces dropped while baking, large planes
+// joined wherever no light needs their vertices) and fewer pixels under a dome that the ground hides.
 //
 // Fog is worked out per vertex too: per pixel its exp() was a tenth of a level's frame on llvmpipe, and
 // large planes arrive in blocks and tiles small enough for it to interpolate smoothly.
@@ -261,7 +266,7 @@ void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 constexpr float kSkyCutBelowDeg = 15.0f;
 
 /// Render scale where the renderer string names a software rasteriser.
-constexpr float kSoftwareRenderScale = 0.7f;
+constexpr float kSoftwareRenderScale = 0.6f;
 
 constexpr const char* kHeader = "#version 330 core\n";
 constexpr const char* kTexturedHeader = "#version 330 core\n#define TEXTURED 1\n";
