@@ -171,6 +171,14 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
     bool any = false;
     const int bx = std::clamp(static_cast<int>(std::ceil(sx / kPlaneBlock)), 1, kMaxBlocks);
     const int bz = std::clamp(static_cast<int>(std::ceil(sz / kPlaneBlock)), 1, kMaxBlocks);
+    auto reached = [&](glm::vec3 centre, float radius) {
+      for (int l = 0; l < lights.count; ++l) {
+        const glm::vec4 pr = lights.position_range[l];
+        const float reach = pr.w + radius;
+        if (glm::dot(glm::vec3(pr) - centre, glm::vec3(pr) - centre) < reach * reach) return true;
+      }
+      return false;
+    };
     // First which blocks show and which a light reaches.
     m_blocks.assign(static_cast<size_t>(bx) * bz, kCulled);
     const float block_radius = std::max(sx / bx, sz / bz) * kMeshBoundRadius;
@@ -181,13 +189,7 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
         sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world, t);
         const glm::vec3 centre(world[3]);
         if (!sphere_visible(m_planes, centre, block_radius)) continue;
-        bool lit = false;
-        for (int l = 0; l < lights.count && !lit; ++l) {
-          const glm::vec4 pr = lights.position_range[l];
-          const float reach = pr.w + block_radius;
-          lit = glm::dot(glm::vec3(pr) - centre, glm::vec3(pr) - centre) < reach * reach;
-        }
-        m_blocks[static_cast<size_t>(z * bx + x)] = lit ? kLit : kUnlit;
+        m_blocks[static_cast<size_t>(z * bx + x)] = reached(centre, block_radius) ? kLit : kUnlit;
       }
     // Unlit blocks side by side go as one piece while its view depth spans little more than one block's:
     // fog is worked out per vertex from the view depth, so a row across the view is as exact as a block.
@@ -220,30 +222,23 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
           continue;
         }
         // A lit block in tiles: which of them a light reaches.
-        m_tiles.assign(static_cast<size_t>(tx) * tz, 0);
+        m_tiles.assign(static_cast<size_t>(tx) * tz, kUnlit);
         const float tile_radius = std::max(sx / bx / tx, sz / bz / tz) * kMeshBoundRadius;
         for (int k = 0; k < tz; ++k)
           for (int j = 0; j < tx; ++j) {
             glm::mat4 tile;
             glm::vec4 tt;
             sub_plane(world, t, static_cast<float>(j) / tx, static_cast<float>(k) / tz, 1.0f / tx, 1.0f / tz, tile, tt);
-            const glm::vec3 at(tile[3]);
-            for (int l = 0; l < lights.count; ++l) {
-              const glm::vec4 pr = lights.position_range[l];
-              const float reach = pr.w + tile_radius;
-              if (glm::dot(glm::vec3(pr) - at, glm::vec3(pr) - at) < reach * reach) {
-                m_tiles[static_cast<size_t>(k * tx + j)] = 1;
-                break;
-              }
-            }
+            if (reached(glm::vec3(tile[3]), tile_radius)) m_tiles[static_cast<size_t>(k * tx + j)] = kLit;
           }
         for (int k = 0; k < tz; ++k)
           for (int j = 0; j < tx; ++j) {
             const uint8_t kind = m_tiles[static_cast<size_t>(k * tx + j)];
-            if (kind == 2) continue;
-            const bool unlit = kind == 0;
+            if (kind == kPlaced) continue;
+            const bool unlit = kind == kUnlit;
             // A lit tile goes alone; unlit ones join up to the block's size, which the fog already spans.
-            const glm::ivec2 size = take_rectangle(m_tiles, tx, tz, j, k, kind, 2, [&](int, int) { return unlit; });
+            const glm::ivec2 size =
+                take_rectangle(m_tiles, tx, tz, j, k, kind, kPlaced, [&](int, int) { return unlit; });
             const int w = size.x, h = size.y;
             glm::mat4 piece;
             glm::vec4 pt;

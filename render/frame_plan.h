@@ -133,9 +133,9 @@ class FramePlan {
 
   std::vector<SortKey> m_opaque, m_blended, m_bills;
   std::vector<Piece> m_pieces;
-  std::vector<uint8_t> m_tiles;  ///< per tile of the block being cut: 0 unlit, 1 lit, 2 placed
-  enum BlockState : uint8_t { kCulled, kUnlit, kLit, kPlaced };
-  std::vector<uint8_t> m_blocks;  ///< per block of the plane being cut
+  enum CellState : uint8_t { kCulled, kUnlit, kLit, kPlaced };
+  std::vector<uint8_t> m_blocks;  ///< a CellState per block of the plane being cut
+  std::vector<uint8_t> m_tiles;   ///< a CellState per tile of the lit block being cut
   std::vector<SortKey> m_light_order;
   glm::vec4 m_planes[6]{};
   std::vector<GlyphQuad> m_glyphs;

@@ -440,6 +440,7 @@ class GlRenderer final : public Renderer {
   MeshData m_mesh_data[kMeshCount][kDetailCount];
   GLuint m_sky_vao = 0, m_sky_vbo = 0, m_sky_ebo = 0;
   GLsizei m_sky_indices = 0, m_sky_cut_indices = 0;
+  float m_sky_cut_mix = 0;  ///< the gradient sky's mix towards its bottom colour where the cut dome ends
   GLuint m_lit_vao = 0, m_billboard_vao = 0, m_ui_vao = 0, m_ui_ebo = 0;
   StreamBuffer m_lit_vertices, m_lit_indices, m_billboard_vertices, m_billboard_indices, m_ui_vertices;
   size_t m_ui_quads_indexed = 0;
@@ -527,7 +528,9 @@ GlRenderer::GlRenderer() {
   m_sky_indices = static_cast<GLsizei>(sphere.indices.size());
   // The rings run from the top down; a gradient sky is drawn only down to kSkyCutBelowDeg under the
   // horizon, where the ground always hides it in a level (see draw_sky).
-  const float cut_y = -0.5f * std::sin(glm::radians(kSkyCutBelowDeg)) - 1e-4f;
+  const float cut_sin = std::sin(glm::radians(kSkyCutBelowDeg));
+  m_sky_cut_mix = std::sqrt(cut_sin);  // of the bottom colour over the horizon's there, as the sky shader has it
+  const float cut_y = -0.5f * cut_sin - 1e-4f;
   m_sky_cut_indices = m_sky_indices;
   for (size_t k = 0; k + 2 < sphere.indices.size(); k += 3)
     if (sphere.vertices[sphere.indices[k]].position.y < cut_y || sphere.vertices[sphere.indices[k + 1]].position.y < cut_y ||
@@ -887,7 +890,7 @@ void GlRenderer::ensure_scene_target(int width, int height) {
 }
 
 void GlRenderer::present_scene(GLuint target, int width, int height) {
-  // A drawn triangle rather than glBlitFramebuffer: a scaling blit into a multisampled window is an error.
+  // A drawn rectangle rather than glBlitFramebuffer: a scaling blit into a multisampled window is an error.
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
@@ -928,8 +931,8 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glm::vec3 cc(frame.camera.clear_color);
-  if (plan.sky && !has_texture(frame.sky.texture))  // where the cut dome ends, as the sky shader has it
-    cc = glm::mix(frame.sky.horizon, frame.sky.bottom, std::sqrt(std::sin(glm::radians(kSkyCutBelowDeg))));
+  if (plan.sky && !has_texture(frame.sky.texture))  // the sky where its cut dome ends
+    cc = glm::mix(frame.sky.horizon, frame.sky.bottom, m_sky_cut_mix);
   glClearColor(cc.r, cc.g, cc.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

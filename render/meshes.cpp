@@ -6,7 +6,6 @@ namespace ks::render {
 
 namespace {
 
-
 class Builder {
  public:
   explicit Builder(MeshData& out) : m_out(out) {}
