@@ -22,6 +22,18 @@ float round_radius(Mesh mesh, const glm::mat4& world) {
   return 0.5f * (mesh == Mesh::Cylinder ? across : std::max(across, glm::length(glm::vec3(world[1]))));
 }
 
+// The radius that a placed box or plane shows towards `to_eye` (a unit vector): that of a cube whose face
+// shows as much as its largest face does. Seen edge-on, a wall or a tile of ground far ahead is a sliver
+// however large it is, and so is a light's pool on it. A face's area vector is the cross product of its
+// edges, so the shown area is exact under any scale and shear.
+float flat_radius(Mesh mesh, const glm::mat4& world, glm::vec3 to_eye) {
+  const glm::vec3 x(world[0]), y(world[1]), z(world[2]);
+  float shown = std::abs(glm::dot(glm::cross(z, x), to_eye));  // the plane's face, a box's top and bottom
+  if (mesh != Mesh::Plane)
+    shown = std::max({shown, std::abs(glm::dot(glm::cross(x, y), to_eye)), std::abs(glm::dot(glm::cross(y, z), to_eye))});
+  return kMeshBoundRadius * std::sqrt(shown);
+}
+
 uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f)); }
 
 // The part of a plane from (fx, fz) to (fx + fw, fz + fd), as fractions of its size, with its picture.
@@ -51,6 +63,37 @@ glm::ivec2 take_rectangle(std::vector<uint8_t>& cells, int nx, int nz, int x, in
   return {w, h};
 }
 
+// The point of a placed plane nearest to p (its edges taken as square to each other).
+glm::vec3 nearest_on_plane(const glm::mat4& world, glm::vec3 p) {
+  const glm::vec3 centre(world[3]), x(world[0]), z(world[2]);
+  const glm::vec3 rel = p - centre;
+  const float a = std::clamp(glm::dot(rel, x) / std::max(glm::dot(x, x), 1e-12f), -0.5f, 0.5f);
+  const float b = std::clamp(glm::dot(rel, z) / std::max(glm::dot(z, z), 1e-12f), -0.5f, 0.5f);
+  return centre + a * x + b * z;
+}
+
+// How far under the horizon, in degrees, a sky can still show past a floor seen from `eye`: down to where
+// the floor ends, at its nearest edge or at `reach` (all of it within that distance is drawn). 90 where
+// it covers nothing for sure: it does not face up, the eye is not over it, or so close to it that the
+// near plane cuts it (closer than `near_reach`). A floor tilted a little (up to about a degree) rises on
+// one side and falls away on the other; the side falling away counts.
+float sky_past_floor(const glm::mat4& world, glm::vec3 eye, float reach, float near_reach) {
+  const glm::vec3 x(world[0]), z(world[2]);
+  const glm::vec3 face = glm::cross(z, x);
+  const float sx = glm::length(x), sz = glm::length(z), area = glm::length(face);
+  if (area <= 0 || face.y < 0.9998f * area || std::abs(glm::dot(x, z)) > 1e-3f * sx * sz) return 90;
+  const glm::vec3 up = face / area;
+  const glm::vec3 rel = eye - glm::vec3(world[3]);
+  const float height = glm::dot(rel, up) / up.y;  // straight down to the floor
+  if (height <= near_reach) return 90;
+  const float edge = std::min(0.5f * sx - std::abs(glm::dot(rel, x) / sx), 0.5f * sz - std::abs(glm::dot(rel, z) / sz));
+  if (edge <= 0) return 90;
+  const float out = std::min(edge, std::sqrt(std::max(reach * reach - height * height, 0.0f)));
+  if (out <= 0) return 90;
+  const float tilt = std::sqrt(std::max(1.0f - up.y * up.y, 0.0f)) / up.y;
+  return glm::degrees(std::atan2(height + out * tilt, out));
+}
+
 bool sphere_visible(const glm::vec4 (&planes)[6], glm::vec3 c, float r) {
   for (const glm::vec4& p : planes)
     if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
@@ -75,6 +118,10 @@ void FramePlan::build(const FrameData& frame, int width, int height, const std::
   const float fov = glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f));
   proj = glm::perspective(fov, aspect, near, far);
   pixels_per_unit_at_1m = static_cast<float>(height) * 0.5f / std::tan(fov * 0.5f);
+  {
+    const float ty = std::tan(fov * 0.5f), tx = ty * aspect;
+    m_corner_cos = 1.0f / std::sqrt(1.0f + tx * tx + ty * ty);
+  }
   view_proj = proj * view;
   camera_position = c;
   camera_right = right;
@@ -133,6 +180,19 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
   m_pieces.clear();
   items_culled = 0;
 
+  // How far out an item is drawn: the far plane, or its layer's cull distance where that is nearer.
+  auto reach = [&](const DrawItem& it) {
+    const float cull = cam.layer_cull[it.layer & 31];
+    return cull > 0 ? std::min(cull, far) : far;
+  };
+  auto see_through = [&](const DrawItem& it) {
+    return it.color.a < 0.999f || (it.texture >= 0 && static_cast<size_t>(it.texture) < texture_alpha.size() &&
+                                   texture_alpha[static_cast<size_t>(it.texture)] != 0);
+  };
+  // The near plane cuts into anything closer than this along a corner of the view.
+  const float near_reach = std::max(cam.near, 0.001f) / m_corner_cos;
+  sky_down_to_deg = 90;
+
   // Culls one piece (an item, or a tile of a large plane) and files it for drawing.
   auto consider = [&](uint32_t item, const glm::mat4& world, glm::vec4 tex, bool unlit = false) {
     const DrawItem& it = frame.items[item];
@@ -141,17 +201,16 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
                             glm::length(glm::vec3(world[2]))});
     float radius = scale * kMeshBoundRadius;
     glm::vec3 to = centre - camera_position;
-    float cull = cam.layer_cull[it.layer & 31];
-    float limit = cull > 0 ? std::min(cull, far) : far;
-    if (glm::dot(to, to) > limit * limit || !sphere_visible(m_planes, centre, radius)) return false;
+    const float limit = reach(it);
+    // Planes go by their nearest point, so that all of a plane within reach is drawn (the sky relies on
+    // it, see sky_down_to_deg); everything else by its centre.
+    const glm::vec3 gap = it.mesh == Mesh::Plane ? nearest_on_plane(world, camera_position) - camera_position : to;
+    if (glm::dot(gap, gap) > limit * limit || !sphere_visible(m_planes, centre, radius)) return false;
     uint32_t piece = static_cast<uint32_t>(m_pieces.size());
     m_pieces.push_back({item, world, tex, centre, radius, unlit});
     float depth = glm::dot(to, fwd);
     uint64_t tid = static_cast<uint64_t>(it.texture + 1) & 0xFFFFFF;
-    bool see_through = it.color.a < 0.999f ||
-                       (it.texture >= 0 && static_cast<size_t>(it.texture) < texture_alpha.size() &&
-                        texture_alpha[static_cast<size_t>(it.texture)] != 0);
-    if (see_through)
+    if (see_through(it))
       m_blended.push_back({(static_cast<uint64_t>(~depth_bits(depth)) << 32) | tid, piece});
     else  // grouped by picture, each group near to far so hidden pixels are rejected early
       m_opaque.push_back({(tid << 32) | depth_bits(depth), piece});
@@ -161,6 +220,8 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
   for (uint32_t i = 0; i < frame.items.size(); ++i) {
     const DrawItem& it = frame.items[i];
     glm::vec4 tex(it.tex_offset, it.tex_scale);
+    if (it.mesh == Mesh::Plane && !see_through(it))
+      sky_down_to_deg = std::min(sky_down_to_deg, sky_past_floor(it.world, camera_position, reach(it), near_reach));
     const float sx = glm::length(glm::vec3(it.world[0])), sz = glm::length(glm::vec3(it.world[2]));
     if (it.mesh != Mesh::Plane || (sx <= kPlaneTile && sz <= kPlaneTile)) {
       if (!consider(i, it.world, tex)) ++items_culled;
@@ -283,7 +344,7 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
       // makes is more than a few pixels; round ones keep their sides while they are big on screen.
       const float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
       if (it.mesh == Mesh::Box || it.mesh == Mesh::Plane) {
-        const float px = p.radius * pixels_per_unit_at_1m / dist;
+        const float px = flat_radius(it.mesh, p.world, (camera_position - p.centre) / dist) * pixels_per_unit_at_1m / dist;
         d.detail = lit && px > kCoarseBelowPx ? Detail::Fine : Detail::Coarse;
       } else {
         // How many sides a round mesh needs depends on the radius of its round part, not on its bounds: a

@@ -94,6 +94,9 @@ class FramePlan {
   LightBlock lights;
 
   bool sky = false;
+  /// How far under the horizon the sky needs drawing, in degrees: below that, a floor in view (an opaque
+  /// plane facing up, with the camera over it) covers every direction. 90 when none does.
+  float sky_down_to_deg = 90;
   std::vector<BillboardInstance> billboards;  ///< far to near
   std::vector<BillboardBatch> billboard_batches;
 
@@ -138,6 +141,7 @@ class FramePlan {
   std::vector<uint8_t> m_tiles;   ///< a CellState per tile of the lit block being cut
   std::vector<SortKey> m_light_order;
   glm::vec4 m_planes[6]{};
+  float m_corner_cos = 1;  ///< cosine between the view's axis and its corners
   std::vector<GlyphQuad> m_glyphs;
 };
 

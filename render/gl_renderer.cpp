@@ -145,20 +145,24 @@ void main() {
 )";
 
 constexpr const char* kSkyVs = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
+layout(location = 0) in vec3 a_pos;  // on a sphere of radius 0.5
 uniform mat4 u_view_rot_proj;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_bottom;
+uniform float u_floor;  // sine of how far under the horizon the dome reaches
 out vec3 v_dir;
 out vec3 v_gradient;
 void main() {
-  v_dir = a_pos;
+  vec3 p = a_pos;
+  // The lowest ring drawn is raised to the floor, which the ground in view covers (see draw_sky).
+  if (p.y < -0.5 * u_floor) p = vec3(p.xz / max(length(p.xz), 1e-6) * sqrt(1.0 - u_floor * u_floor), -u_floor).xzy * 0.5;
+  v_dir = p;
   // The gradient changes slowly over the dome's rings, so working it out per vertex loses nothing.
-  float y = normalize(a_pos).y;
+  float y = normalize(p).y;
   v_gradient = mix(u_horizon, y >= 0.0 ? u_top : u_bottom, sqrt(abs(y)));
-  vec4 p = u_view_rot_proj * vec4(a_pos, 1.0);
-  gl_Position = p.xyww;  // on the far plane, behind everything drawn before
+  vec4 c = u_view_rot_proj * vec4(p, 1.0);
+  gl_Position = c.xyww;  // on the far plane, behind everything drawn before
 }
 )";
 
@@ -260,10 +264,9 @@ out vec4 o_color;
 void main() { o_color = vec4(texture(u_texture, v_uv).rgb, 1.0); }
 )";
 
-/// How far under the horizon a gradient sky's dome reaches; the clear colour, set to the gradient there,
-/// stands for the rest. Every pixel the dome covers costs a software rasteriser a depth test even where
-/// the ground hides the sky, and below the horizon the ground nearly always does.
-constexpr float kSkyCutBelowDeg = 15.0f;
+/// How much further under the horizon than the ground in view covers the sky dome is drawn, so that no
+/// row of pixels falls between the two.
+constexpr float kSkyMarginDeg = 1.0f;
 
 /// Render scale where the renderer string names a software rasteriser.
 constexpr float kSoftwareRenderScale = 0.6f;
@@ -410,6 +413,13 @@ class GlRenderer final : public Renderer {
   void bake_meshes();
   void bake_billboards();
   void draw_lit(size_t begin, size_t end);
+  /// How far down the sky dome is drawn this frame: the sine of its floor under the horizon (1 for the
+  /// whole dome) and the indices that reach it.
+  struct SkyCut {
+    float floor_sin;
+    GLsizei indices;
+  };
+  SkyCut sky_cut() const;
   void draw_sky(const Sky& sky);
   void draw_billboards(const Fog& fog);
   void draw_ui(int width, int height);
@@ -424,7 +434,7 @@ class GlRenderer final : public Renderer {
     FogUniforms fog;
   } m_lu[2]{};
   struct SkyUniforms {
-    GLint view_rot_proj, top, horizon, bottom, texture, tint, rotation;
+    GLint view_rot_proj, top, horizon, bottom, texture, tint, rotation, floor;
   } m_su[2]{};
   struct BillboardUniforms {
     GLint view_proj, camera, texture;
@@ -439,8 +449,13 @@ class GlRenderer final : public Renderer {
 
   MeshData m_mesh_data[kMeshCount][kDetailCount];
   GLuint m_sky_vao = 0, m_sky_vbo = 0, m_sky_ebo = 0;
-  GLsizei m_sky_indices = 0, m_sky_cut_indices = 0;
-  float m_sky_cut_mix = 0;  ///< the gradient sky's mix towards its bottom colour where the cut dome ends
+  /// The dome's rings at and under the horizon, top down: the height of each on the unit dome, and how
+  /// many of its indices draw it down to that ring. The last is its bottom: the whole dome.
+  struct SkyRing {
+    float y;
+    GLsizei indices;
+  };
+  std::vector<SkyRing> m_sky_rings;
   GLuint m_lit_vao = 0, m_billboard_vao = 0, m_ui_vao = 0, m_ui_ebo = 0;
   StreamBuffer m_lit_vertices, m_lit_indices, m_billboard_vertices, m_billboard_indices, m_ui_vertices;
   size_t m_ui_quads_indexed = 0;
@@ -478,8 +493,8 @@ GlRenderer::GlRenderer() {
 
     GLuint sky = m_sky[t] = program({kSkyVs}, {variant, kSkyFs}, t ? "sky textured" : "sky");
     auto su = [&](const char* n) { return glGetUniformLocation(sky, n); };
-    m_su[t] = {su("u_view_rot_proj"), su("u_top"),  su("u_horizon"), su("u_bottom"),
-               su("u_texture"),       su("u_tint"), su("u_rotation")};
+    m_su[t] = {su("u_view_rot_proj"), su("u_top"),  su("u_horizon"),  su("u_bottom"),
+               su("u_texture"),       su("u_tint"), su("u_rotation"), su("u_floor")};
 
     GLuint bb = m_billboard[t] =
         program({kHeader, kFogGlsl, kBillboardVs}, {variant, kBillboardFs}, t ? "billboard textured" : "billboard");
@@ -525,19 +540,17 @@ GlRenderer::GlRenderer() {
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_sky_ebo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sphere.indices.size() * sizeof(uint16_t)),
                sphere.indices.data(), GL_STATIC_DRAW);
-  m_sky_indices = static_cast<GLsizei>(sphere.indices.size());
-  // The rings run from the top down; a gradient sky is drawn only down to kSkyCutBelowDeg under the
-  // horizon, where the ground always hides it in a level (see draw_sky).
-  const float cut_sin = std::sin(glm::radians(kSkyCutBelowDeg));
-  m_sky_cut_mix = std::sqrt(cut_sin);  // of the bottom colour over the horizon's there, as the sky shader has it
-  const float cut_y = -0.5f * cut_sin - 1e-4f;
-  m_sky_cut_indices = m_sky_indices;
-  for (size_t k = 0; k + 2 < sphere.indices.size(); k += 3)
-    if (sphere.vertices[sphere.indices[k]].position.y < cut_y || sphere.vertices[sphere.indices[k + 1]].position.y < cut_y ||
-        sphere.vertices[sphere.indices[k + 2]].position.y < cut_y) {
-      m_sky_cut_indices = static_cast<GLsizei>(k);
-      break;
+  // Its triangles run from the top down, ring by ring.
+  float lowest = 1;
+  for (size_t k = 0; k + 2 < sphere.indices.size(); k += 3) {
+    float y = 1;
+    for (size_t c = k; c < k + 3; ++c) y = std::min(y, 2.0f * sphere.vertices[sphere.indices[c]].position.y);
+    if (y < lowest - 1e-4f) {  // the first triangle down to a lower ring
+      if (lowest < 1e-4f) m_sky_rings.push_back({lowest, static_cast<GLsizei>(k)});
+      lowest = y;
     }
+  }
+  m_sky_rings.push_back({-1, static_cast<GLsizei>(sphere.indices.size())});
 
   // The streamed VAOs get their attribute pointers each frame, once their ring buffer is chosen.
   glGenVertexArrays(1, &m_lit_vao);
@@ -765,6 +778,17 @@ void GlRenderer::draw_lit(size_t begin, size_t end) {
   }
 }
 
+GlRenderer::SkyCut GlRenderer::sky_cut() const {
+  // Every pixel the dome covers costs a software rasteriser as much where the ground hides the sky as
+  // where it shows, and under the horizon the ground nearly always hides it: so the dome is drawn only
+  // down to where the ground in view ends, its lowest ring raised to there, and the clear colour
+  // carries a gradient sky on from that ring.
+  const float floor_sin = std::sin(glm::radians(std::min(90.0f, m_plan.sky_down_to_deg + kSkyMarginDeg)));
+  for (const SkyRing& r : m_sky_rings)
+    if (r.y <= -floor_sin + 1e-4f) return {&r == &m_sky_rings.back() ? 1.0f : floor_sin, r.indices};
+  return {1, m_sky_rings.back().indices};
+}
+
 void GlRenderer::draw_sky(const Sky& sky) {
   const int variant = has_texture(sky.texture) ? 1 : 0;
   const SkyUniforms& su = m_su[variant];
@@ -778,13 +802,15 @@ void GlRenderer::draw_sky(const Sky& sky) {
   glm::vec3 tint = sky.tint * sky.exposure;
   glUniform3fv(su.tint, 1, &tint.x);
   glUniform1f(su.rotation, glm::radians(sky.rotation_deg));
+  const SkyCut cut = sky_cut();
+  glUniform1f(su.floor, cut.floor_sin);
   glBindTexture(GL_TEXTURE_2D, texture_or_white(sky.texture));
   glBindSampler(0, m_sampler_clamp);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(m_sky_vao);
-  glDrawElements(GL_TRIANGLES, variant ? m_sky_indices : m_sky_cut_indices, GL_UNSIGNED_SHORT, nullptr);
+  glDrawElements(GL_TRIANGLES, cut.indices, GL_UNSIGNED_SHORT, nullptr);
   ++m_draw_calls;
   glDepthFunc(GL_LESS);
 }
@@ -931,8 +957,8 @@ void GlRenderer::draw(const FrameData& frame, int width, int height) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glm::vec3 cc(frame.camera.clear_color);
-  if (plan.sky && !has_texture(frame.sky.texture))  // the sky where its cut dome ends
-    cc = glm::mix(frame.sky.horizon, frame.sky.bottom, m_sky_cut_mix);
+  if (plan.sky && !has_texture(frame.sky.texture))  // a gradient sky as it is where the dome ends
+    cc = glm::mix(frame.sky.horizon, frame.sky.bottom, std::sqrt(sky_cut().floor_sin));
   glClearColor(cc.r, cc.g, cc.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

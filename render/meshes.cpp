@@ -24,35 +24,34 @@ class Builder {
     m_out.indices.insert(m_out.indices.end(), {a, b, c});
   }
 
-  // A flat square grid facing n, texture right along cross(n, up) as the engine's left-handed view sees it.
-  void grid(glm::vec3 centre, glm::vec3 n, glm::vec3 up, float w, float h, int segments) {
-    glm::vec3 right = glm::cross(n, up);
-    uint16_t first = static_cast<uint16_t>(m_out.vertices.size());
-    for (int j = 0; j <= segments; ++j)
-      for (int i = 0; i <= segments; ++i) {
-        float s = static_cast<float>(i) / segments, t = static_cast<float>(j) / segments;
-        vertex(centre + right * ((s - 0.5f) * w) + up * ((t - 0.5f) * h), n, {s, t});
-      }
-    auto at = [&](int i, int j) { return static_cast<uint16_t>(first + j * (segments + 1) + i); };
-    for (int j = 0; j < segments; ++j)
-      for (int i = 0; i < segments; ++i) {
-        triangle(at(i, j), at(i + 1, j), at(i + 1, j + 1));
-        triangle(at(i, j), at(i + 1, j + 1), at(i, j + 1));
-      }
+  // A flat rectangle facing n, texture right along cross(n, up) as the engine's left-handed view sees it:
+  // two triangles, or with a centre vertex a fan of four. The centre is the vertex a light pool needs; a
+  // fan has half the triangles of a 2x2 grid and shorter inner edges, which a software rasteriser pays for.
+  void rectangle(glm::vec3 centre, glm::vec3 n, glm::vec3 up, float w, float h, bool with_centre) {
+    const glm::vec3 right = glm::cross(n, up) * (0.5f * w), top = up * (0.5f * h);
+    const uint16_t c0 = vertex(centre - right - top, n, {0, 0}), c1 = vertex(centre + right - top, n, {1, 0});
+    const uint16_t c2 = vertex(centre + right + top, n, {1, 1}), c3 = vertex(centre - right + top, n, {0, 1});
+    if (!with_centre) {
+      triangle(c0, c1, c2);
+      triangle(c0, c2, c3);
+      return;
+    }
+    const uint16_t mid = vertex(centre, n, {0.5f, 0.5f});
+    triangle(c0, c1, mid);
+    triangle(c1, c2, mid);
+    triangle(c2, c3, mid);
+    triangle(c3, c0, mid);
   }
 
  private:
   MeshData& m_out;
 };
 
-void build_box(Builder& b, int cells) {
+void build_box(Builder& b, bool fine) {
   const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-  b.grid(0.5f * Z, Z, Y, 1, 1, cells);
-  b.grid(-0.5f * Z, -Z, Y, 1, 1, cells);
-  b.grid(0.5f * X, X, Y, 1, 1, cells);
-  b.grid(-0.5f * X, -X, Y, 1, 1, cells);
-  b.grid(0.5f * Y, Y, Z, 1, 1, cells);
-  b.grid(-0.5f * Y, -Y, -Z, 1, 1, cells);
+  const glm::vec3 faces[6][3] = {{0.5f * Z, Z, Y},  {-0.5f * Z, -Z, Y}, {0.5f * X, X, Y},
+                                 {-0.5f * X, -X, Y}, {0.5f * Y, Y, Z},  {-0.5f * Y, -Y, -Z}};
+  for (const auto& f : faces) b.rectangle(f[0], f[1], f[2], 1, 1, fine);
 }
 
 void build_cylinder(Builder& b, int segments) {
@@ -128,19 +127,19 @@ MeshData build_mesh(Mesh mesh, Detail detail) {
   Builder b(out);
   const bool fine = detail == Detail::Fine;
   switch (mesh) {
-    // Fine boxes have faces of 2x2 cells: the centre vertex lets a lamp or headlight show on a wall.
-    case Mesh::Box: build_box(b, fine ? 2 : 1); break;
+    // Fine boxes have a vertex in the middle of each face, so a lamp or headlight shows on a wall.
+    case Mesh::Box: build_box(b, fine); break;
     case Mesh::Cylinder: build_cylinder(b, fine ? 16 : detail == Detail::Coarse ? 8 : 6); break;
-    // Fine planes are grids, so lights falling on a plane (or a tile of a large one) have vertices to
-    // land on.
-    case Mesh::Plane: b.grid({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, fine ? 2 : 1); break;
+    // Fine planes have a centre vertex too, so lights falling on a plane (or a tile of a large one) have
+    // a vertex to land on.
+    case Mesh::Plane: b.rectangle({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, fine); break;
     case Mesh::Ramp: build_ramp(b); break;
     case Mesh::Sphere:
       if (fine) build_sphere_rings(out, 16, 12);
       else if (detail == Detail::Coarse) build_sphere_rings(out, 8, 6);
       else build_sphere_rings(out, 6, 4);
       break;
-    case Mesh::Quad: b.grid({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1, 1, 1); break;
+    case Mesh::Quad: b.rectangle({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1, 1, false); break;
     case Mesh::Count: break;
   }
   return out;

@@ -135,36 +135,38 @@ TEST_F(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
   frame.sun.ambient = glm::vec3(0);
   frame.sky.enabled = false;
   frame.camera.clear_color = {0, 0, 0, 1};
-  // A wall 20 m ahead made of a plane 40 x 20 m: tiles with vertices every 5 m, where lights are
-  // evaluated. A point light 1 m before its left part, a spot aimed at its right part.
+  // A wall 20 m ahead made of a plane 40 x 20 m: tiles 10 m a side with a vertex at each corner and
+  // centre, where lights are evaluated. A point light 1 m before the centre of one on the left, a spot
+  // aimed at the centre of one on the right.
   DrawItem wall;
   wall.mesh = Mesh::Plane;
   wall.world = placed({0, 0, 20}, {40, 1, 20}, glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
   frame.items.push_back(wall);
   Light point;
-  point.position = {-10, 0, 19};
+  point.position = {-15, 5, 19};
   point.range = 3;
   point.intensity = 2;
   point.color = {1, 0.5f, 0};
   Light spot;
   spot.kind = Light::Kind::Spot;
-  spot.position = {10, 0, 15};
+  spot.position = {15, 5, 15};
   spot.direction = {0, 0, 1};
   spot.range = 20;
-  spot.spot_angle_deg = 40;  // reaches 1.8 m round its aim on the wall, short of the next vertex
+  spot.spot_angle_deg = 40;  // reaches 1.8 m round its aim on the wall, short of the tile's corners
   spot.intensity = 2;
   frame.lights = {point, spot};
   Image img = shoot("lights");
   const float half_w = 20.0f * std::tan(glm::radians(30.0f)) * kW / kH;
   auto sx = [&](float x) { return kW / 2 + static_cast<int>(x / half_w * kW / 2); };
   auto sy = [&](float y) { return kH / 2 - static_cast<int>(y / half_w * kW / 2); };
-  Rgb lit_point = px(img, sx(-10), sy(0));
+  Rgb lit_point = px(img, sx(-15), sy(5));
   EXPECT_GT(lit_point.r, 150);
   EXPECT_LT(lit_point.b, 10) << "the point light's colour";
-  EXPECT_TRUE(near_color(px(img, sx(-17.5f), sy(2.5f)), {0, 0, 0}, 2)) << "beyond the point light's range";
-  EXPECT_GT(px(img, sx(10), sy(0)).b, 150) << "inside the spot's cone";
-  EXPECT_TRUE(near_color(px(img, sx(17.5f), sy(2.5f)), {0, 0, 0}, 2)) << "outside the spot's cone";
-  EXPECT_TRUE(near_color(px(img, sx(2.5f), sy(0)), {0, 0, 0}, 2)) << "between the two";
+  EXPECT_TRUE(near_color(px(img, sx(-5), sy(5)), {0, 0, 0}, 2)) << "beyond the point light's range";
+  EXPECT_TRUE(near_color(px(img, sx(-15), sy(-5)), {0, 0, 0}, 2)) << "beyond the point light's range, below";
+  EXPECT_GT(px(img, sx(15), sy(5)).b, 150) << "inside the spot's cone";
+  EXPECT_TRUE(near_color(px(img, sx(5), sy(5)), {0, 0, 0}, 2)) << "outside the spot's cone";
+  EXPECT_TRUE(near_color(px(img, sx(0), sy(-5)), {0, 0, 0}, 2)) << "between the two";
 }
 
 TEST_F(GlRender, TexturesFollowOffsetAndBlendByAlpha) {
