@@ -72,8 +72,8 @@ uniform vec3 u_camera_forward;
 // Few varyings: a software rasteriser sets every one up per triangle. The view depth stands in for the
 // distance in fog, as is usual.
 #ifdef TEXTURED
-out vec4 v_mul;  // colour x light, alpha
-out vec4 v_add;  // emission, not darkened by the picture; how much of the colour the fog keeps
+out vec4 v_mul;  // colour x light, and how much of it the fog keeps; alpha
+out vec3 v_add;  // emission, not darkened by the picture, and the fog, as much of each as shows
 out vec2 v_uv;
 #else
 out vec4 v_lit;  // (colour x light + emission) fogged, alpha
@@ -102,8 +102,8 @@ void main() {
   }
   float keep = fog_keep(dot(a_pos - u_camera, u_camera_forward));
 #ifdef TEXTURED
-  v_mul = vec4(a_color.rgb * light, a_color.a);
-  v_add = vec4(a_emission.rgb, keep);
+  v_mul = vec4(a_color.rgb * light * keep, a_color.a);
+  v_add = a_emission.rgb * keep + u_fog_color * (1.0 - keep);
   v_uv = a_uv;
 #else
   v_lit = vec4(mix(u_fog_color, a_color.rgb * light + a_emission.rgb, keep), a_color.a);
@@ -126,10 +126,9 @@ float fog_keep(float dist) {
 constexpr const char* kLitFs = R"(
 #ifdef TEXTURED
 in vec4 v_mul;
-in vec4 v_add;
+in vec3 v_add;
 in vec2 v_uv;
 uniform sampler2D u_texture;
-uniform vec3 u_fog_color;
 #else
 in vec4 v_lit;
 #endif
@@ -137,7 +136,7 @@ out vec4 o_color;
 void main() {
 #ifdef TEXTURED
   vec4 t = texture(u_texture, v_uv);
-  o_color = vec4(mix(u_fog_color, t.rgb * v_mul.rgb + v_add.rgb, v_add.a), t.a * v_mul.a);
+  o_color = vec4(t.rgb * v_mul.rgb + v_add, t.a * v_mul.a);  // the fog mixed in already
 #else
   o_color = v_lit;
 #endif
