@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "render/frame_plan.h"
@@ -143,6 +144,7 @@ TEST_F(Plan, MeshesLoseDetailAsTheyShrinkOnScreen) {
     bool lit;
     Detail detail;
     glm::vec3 scale = glm::vec3(1);
+    float above = 0;  ///< > 0: the eye this high over it instead of `distance` before it
   } cases[] = {{Mesh::Sphere, 2, false, Detail::Fine},
                {Mesh::Sphere, 20, false, Detail::Coarse},
                {Mesh::Sphere, 30, false, Detail::Far},
@@ -152,14 +154,25 @@ TEST_F(Plan, MeshesLoseDetailAsTheyShrinkOnScreen) {
                {Mesh::Cylinder, 10, false, Detail::Coarse, {1, 0.2f, 1}},  // a wheel lying flat
                {Mesh::Box, 2, false, Detail::Coarse},
                {Mesh::Box, 2, true, Detail::Fine},
-               {Mesh::Box, 100, true, Detail::Coarse}};
+               {Mesh::Box, 100, true, Detail::Coarse},
+               // flat meshes count by the area they show: a lit 10 m tile 40 m off, 2 m under the eye
+               {Mesh::Plane, 40, true, Detail::Coarse, {10, 1, 10}},    // seen across, a sliver
+               {Mesh::Plane, 40, true, Detail::Fine, {10, 1, 10}, 6},  // seen from 6 m above
+               {Mesh::Box, 40, true, Detail::Coarse, {10, 0.1f, 10}},   // a slab seen across
+               {Mesh::Box, 40, true, Detail::Fine, {10, 10, 0.1f}}};    // a wall facing the eye
   for (const Case& c : cases) {
-    frame.items.assign(1, item(c.mesh, {0, 0, c.distance}));
+    frame.items.assign(1, item(c.mesh, {0, -2, c.distance}));
     frame.items[0].world = glm::scale(frame.items[0].world, c.scale);
+    frame.camera.position = {0, 0, 0};
+    frame.camera.rotation = glm::quat(1, 0, 0, 0);
+    if (c.above > 0) {  // the eye straight over it, looking down
+      frame.camera.position = {0, c.above - 2, c.distance};
+      frame.camera.rotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(1, 0, 0));
+    }
     frame.lights.clear();
     if (c.lit) {
       Light lamp;
-      lamp.position = {0, 1, c.distance};
+      lamp.position = {0, -1, c.distance};
       lamp.range = 3;
       frame.lights.push_back(lamp);
     }
@@ -198,9 +211,90 @@ TEST_F(Plan, CullsOutsideTheViewAndBeyondLayerDistances) {
   DrawItem big = item(Mesh::Box, {0, 0, -5});  // centre behind, but large enough to reach into view
   big.world = glm::scale(big.world, glm::vec3(20));
   frame.items.push_back(big);
+  // Centres past the far plane, edges short of it: the box goes, the plane (by its nearest point) stays.
+  DrawItem straddling = item(Mesh::Box, {0, -1, 104});
+  straddling.world = glm::scale(straddling.world, glm::vec3(10, 1, 10));
+  frame.items.push_back(straddling);
+  straddling.mesh = Mesh::Plane;
+  frame.items.push_back(straddling);
   build();
-  EXPECT_EQ(plan.items_culled, 4);
-  EXPECT_EQ(plan.instances.size(), 2u);
+  EXPECT_EQ(plan.items_culled, 5);
+  ASSERT_EQ(plan.instances.size(), 3u);
+  EXPECT_TRUE(std::any_of(plan.instances.begin(), plan.instances.end(),
+                          [](const InstanceData& d) { return d.mesh == Mesh::Plane; }));
+}
+
+// How far under the horizon the floor in view really ends, seen from the eye: in every direction along
+// the floor, where it stops (at its edge, or where the eye's reach ends), the steepest of those.
+float floor_ends_deg(const glm::mat4& world, glm::vec3 eye, float reach) {
+  const glm::vec3 centre(world[3]), x(world[0]), z(world[2]);
+  const glm::vec3 ux = glm::normalize(x), uz = glm::normalize(z), up = glm::normalize(glm::cross(z, x));
+  const glm::vec3 rel = eye - centre;
+  const float a = glm::dot(rel, ux), b = glm::dot(rel, uz), above = glm::dot(rel, up);
+  const float hx = 0.5f * glm::length(x), hz = 0.5f * glm::length(z);
+  const float along_reach = std::sqrt(std::max(reach * reach - above * above, 0.0f));
+  float steepest = -90;
+  for (int k = 0; k < 720; ++k) {
+    const float phi = static_cast<float>(k) * kPi / 360;
+    const float dx = std::cos(phi), dz = std::sin(phi);
+    float t = along_reach;
+    if (dx != 0) t = std::min(t, ((dx > 0 ? hx : -hx) - a) / dx);
+    if (dz != 0) t = std::min(t, ((dz > 0 ? hz : -hz) - b) / dz);
+    const glm::vec3 end = centre + ux * (a + t * dx) + uz * (b + t * dz);
+    const glm::vec3 d = eye - end;
+    steepest = std::max(steepest, glm::degrees(std::atan2(d.y, std::hypot(d.x, d.z))));
+  }
+  return steepest;
+}
+
+TEST_F(Plan, TheSkyIsDrawnDownToWhereTheFloorInViewEnds) {
+  struct Case {
+    const char* what;
+    glm::vec3 eye;
+    bool covered;  ///< false: nothing is sure to hide the sky, it is drawn whole
+    float far = 1000, cull = 0, alpha = 1, tilt_deg = 0;
+  } cases[] = {
+      {"2 m over a 400 m floor, 100 m from its nearest edge", {0, 2, 100}, true},
+      {"at its middle, the far plane nearer than its edges", {0, 2, 0}, true, 150},
+      {"its layer drawn to 50 m only", {0, 2, 0}, true, 1000, 50},
+      {"high over it", {30, 80, -20}, true},
+      {"tilted half a degree, so that it falls away on one side", {0, 2, 100}, true, 1000, 0, 1, 0.5f},
+      {"past its edge", {0, 2, 250}, false},
+      {"under it", {0, -2, 0}, false},
+      {"so close that the near plane cuts into it", {0, 0.2f, 0}, false},
+      {"see-through", {0, 2, 0}, false, 1000, 0, 0.5f},
+      {"a slope, not a floor", {0, 2, 0}, false, 1000, 0, 1, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.camera.position = c.eye;
+    frame.camera.far = c.far;
+    frame.camera.layer_cull[3] = c.cull;
+    DrawItem floor = item(Mesh::Plane, {0, 0, 0}, -1, c.alpha);
+    floor.layer = 3;
+    floor.world = glm::rotate(glm::mat4(1), glm::radians(c.tilt_deg), glm::vec3(1, 0, 0)) *
+                  glm::scale(glm::mat4(1), glm::vec3(400, 1, 400));
+    frame.items.assign(1, floor);
+    build();
+    if (!c.covered) {
+      EXPECT_EQ(plan.sky_down_to_deg, 90);
+      continue;
+    }
+    // Down to where the floor ends, so no sky is left out, and not much further, so it saves something.
+    const float ends = floor_ends_deg(floor.world, c.eye, c.cull > 0 ? std::min(c.cull, c.far) : c.far);
+    EXPECT_GE(plan.sky_down_to_deg, ends - 1e-3f);
+    EXPECT_LE(plan.sky_down_to_deg, ends + 1.0f);
+  }
+  frame.camera.position = {0, 2, 100};
+  frame.items.clear();
+  build();
+  EXPECT_EQ(plan.sky_down_to_deg, 90) << "no floor at all";
+  frame.items.push_back(item(Mesh::Plane, {0, 0, 0}));
+  frame.items.back().world = glm::scale(glm::mat4(1), glm::vec3(400, 1, 400));
+  frame.items.push_back(item(Mesh::Plane, {0, -1, 0}));  // a wider floor under it: the one ending further out counts
+  frame.items.back().world = glm::translate(glm::mat4(1), glm::vec3(0, -1, 0)) * glm::scale(glm::mat4(1), glm::vec3(4000, 1, 4000));
+  build();
+  EXPECT_LT(plan.sky_down_to_deg, 0.5f);
 }
 
 TEST_F(Plan, KeepsTheNearestLightsAndGivesEachObjectThoseThatReachIt) {

@@ -87,6 +87,41 @@ TEST_F(GlRender, SkyBelowTheHorizonShowsNoSeam) {
   EXPECT_GT(top.g, bottom.g + 40) << "whiter near the horizon, redder below";
 }
 
+// Under the horizon the sky is drawn only down to where the floor in view ends. A textured sky over a
+// magenta clear colour shows any rows left out between the two; a gradient one must carry on unbroken.
+TEST_F(GlRender, TheSkyReachesDownToWhereTheFloorEnds) {
+  DrawItem floor;
+  floor.mesh = Mesh::Plane;
+  floor.color = {0, 0.6f, 0, 1};
+  floor.world = placed({0, 0, 40}, {120, 1, 120});  // its far edge 30 m ahead: 5.7 degrees down from 3 m up
+  frame.items.push_back(floor);
+  frame.camera.position = {0, 3, 70};
+  frame.camera.rotation = glm::angleAxis(glm::radians(5.0f), glm::vec3(1, 0, 0));
+  frame.camera.clear_color = {1, 0, 1, 1};
+  const std::array<uint8_t, 4 * 4> blue = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+  frame.sky.texture = s_renderer->texture_rgba(2, 2, blue.data());
+  Image img = shoot("sky_floor_textured");
+  int magenta = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Rgb c = px(img, x, y);
+      if (c.r > 150 && c.b > 150 && c.g < 100) ++magenta;
+    }
+  EXPECT_EQ(magenta, 0) << "pixels of clear colour between the sky and the floor";
+
+  frame.sky.texture = -1;
+  frame.sky.top = {0, 0, 1};
+  frame.sky.horizon = {1, 1, 1};
+  frame.sky.bottom = {1, 0, 0};
+  img = shoot("sky_floor_gradient");
+  int worst = 0;
+  for (int y = 1; y < kH && px(img, kW / 2, y).r > 100; ++y) {  // down to the floor
+    const Rgb a = px(img, kW / 2, y - 1), b = px(img, kW / 2, y);
+    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  }
+  EXPECT_LE(worst, 8) << "largest step between neighbouring rows of sky";
+}
+
 struct FogCase {
   const char* name;
   Fog fog;
