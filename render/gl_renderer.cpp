@@ -25,8 +25,9 @@
 //
 // What a pixel costs there, as counted: about the same whether it is drawn or fails the depth test, and
 // the partly covered blocks along every triangle's edges are shaded once for each triangle touching
-// them. So the pieces that pay are fewer, larger triangles (back faces dropped while baking, large planes
-// joined wherever no light needs their vertices) and fewer pixels under a dome that the ground hides.
+// them. So the pieces that pay are fewer, larger triangles (back faces dropped while baking, faces with a
+// centre vertex as fans of four rather than grids, large planes joined wherever no light needs their
+// vertices) and fewer pixels: the sky dome stops where the ground in view ends (see sky_cut).
 //
 // Fog is worked out per vertex too: per pixel its exp() was a tenth of a level's frame on llvmpipe, and
 // large planes arrive in blocks and tiles small enough for it to interpolate smoothly.
