@@ -155,8 +155,12 @@ out vec3 v_dir;
 out vec3 v_gradient;
 void main() {
   vec3 p = a_pos;
-  // The lowest ring drawn is raised to the floor, which the ground in view covers (see draw_sky).
-  if (p.y < -0.5 * u_floor) p = vec3(p.xz / max(length(p.xz), 1e-6) * sqrt(1.0 - u_floor * u_floor), -u_floor).xzy * 0.5;
+  // The lowest ring drawn is raised to the floor, under which the ground in view covers the sky (see
+  // sky_cut): the same direction round, that height.
+  if (p.y < -0.5 * u_floor) {
+    vec2 across = p.xz / max(length(p.xz), 1e-6) * sqrt(1.0 - u_floor * u_floor);
+    p = vec3(across.x, -u_floor, across.y) * 0.5;
+  }
   v_dir = p;
   // The gradient changes slowly over the dome's rings, so working it out per vertex loses nothing.
   float y = normalize(p).y;
