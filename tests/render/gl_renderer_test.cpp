@@ -33,6 +33,16 @@ DrawItem box(glm::vec3 at, glm::vec4 color, glm::vec3 scale = glm::vec3(1)) {
 
 using GlRender = GlFixture;
 
+// The largest change of any channel between neighbouring rows of the middle column, above row `until`.
+int largest_row_step(const Image& img, int until) {
+  int worst = 0;
+  for (int y = 1; y < until; ++y) {
+    const uint8_t *a = img.at(kW / 2, y - 1), *b = img.at(kW / 2, y);
+    for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(a[c] - b[c]));
+  }
+  return worst;
+}
+
 TEST_F(GlRender, SkyBoxesAndUiLandWhereTheyBelong) {
   frame.items.push_back(box({0, 0, 5}, {1, 0, 0, 1}));
   frame.items.push_back(box({2, 0, 5}, {0, 0, 1, 1}, glm::vec3(0.6f)));  // +X is to the camera's right
@@ -77,12 +87,7 @@ TEST_F(GlRender, SkyBelowTheHorizonShowsNoSeam) {
   frame.sky.bottom = {1, 0, 0};
   frame.camera.rotation = glm::angleAxis(glm::radians(40.0f), glm::vec3(1, 0, 0));  // 10 to 70 degrees down
   Image img = shoot("sky_below");
-  int worst = 0;
-  for (int y = 1; y < kH; ++y) {
-    const Rgb a = px(img, kW / 2, y - 1), b = px(img, kW / 2, y);
-    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-  }
-  EXPECT_LE(worst, 8) << "largest step between neighbouring rows";
+  EXPECT_LE(largest_row_step(img, kH), 8) << "largest step between neighbouring rows";
   const Rgb top = px(img, kW / 2, 0), bottom = px(img, kW / 2, kH - 1);
   EXPECT_GT(top.g, bottom.g + 40) << "whiter near the horizon, redder below";
 }
@@ -114,12 +119,9 @@ TEST_F(GlRender, TheSkyReachesDownToWhereTheFloorEnds) {
   frame.sky.horizon = {1, 1, 1};
   frame.sky.bottom = {1, 0, 0};
   img = shoot("sky_floor_gradient");
-  int worst = 0;
-  for (int y = 1; y < kH && px(img, kW / 2, y).r > 100; ++y) {  // down to the floor
-    const Rgb a = px(img, kW / 2, y - 1), b = px(img, kW / 2, y);
-    worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-  }
-  EXPECT_LE(worst, 8) << "largest step between neighbouring rows of sky";
+  int floor_row = 1;
+  while (floor_row < kH && px(img, kW / 2, floor_row).r > 100) ++floor_row;
+  EXPECT_LE(largest_row_step(img, floor_row), 8) << "largest step between neighbouring rows of sky";
 }
 
 struct FogCase {

@@ -78,7 +78,6 @@ TEST_P(BuiltinMesh, TrianglesFaceOutwardsAndCloseTheSolid) {
   }
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     All, BuiltinMesh,
     ::testing::Values(MeshCase{Mesh::Box, "Box", 1.0f, 0, {}}, MeshCase{Mesh::Cylinder, "Cylinder", kPi / 4, 0, {}},
