@@ -11,6 +11,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "engine/sequence.h"
 #include "scenes/level_choice.h"
 
@@ -27,11 +28,11 @@ class LevelPicker : public Component {
   Weather weather = Weather::Day;
   int vehicle = 0;
 
-  ObjectHandle loading_panel;
-  Image* loading_fill = nullptr;
+  ObjRef loading_panel;
+  Ref<Image> loading_fill;
   /// Marks that show the current choices: the day and night buttons, then one per vehicle.
-  ObjectHandle day_mark, night_mark;
-  std::vector<ObjectHandle> vehicle_marks;
+  ObjRef day_mark, night_mark;
+  std::vector<ObjRef> vehicle_marks;
 
   /// Writes the flags and shared values of a level button, then opens the level.
   void LevelSelect(int level);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/ref.h"
 #include "engine/math.h"
 
 namespace ks {
@@ -28,7 +29,7 @@ class ConfettiFall : public Component {
 
  private:
   struct Piece {
-    RectTransform* rect;
+    Ref<RectTransform> rect;
     float x, y, phase, speed;
   };
   float next_unit();

@@ -11,6 +11,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "engine/render_components.h"
 
 namespace ks {
@@ -28,8 +29,8 @@ class EnvironmentPreset : public Component {
   float fog_end = 300.0f;
   Vec4 ambient{0.4f, 0.4f, 0.4f, 1.0f};
   /// Countryside shown for the old driving mode, city for the new one; either may be empty.
-  ObjectHandle old_driving;
-  ObjectHandle new_driving;
+  ObjRef old_driving;
+  ObjRef new_driving;
 
   /// Writes sky, fog and ambient into RenderSettings and picks the surroundings from the saved mode.
   void apply();

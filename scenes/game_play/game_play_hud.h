@@ -9,6 +9,7 @@
 //     the screen objects they point at, where the builder left those fields empty.
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace ks {
 
@@ -19,17 +20,17 @@ class GamePlayHud : public Component {
  public:
   std::string_view type_name() const override { return "GamePlayHud"; }
 
-  ObjectHandle skip_button;
+  ObjRef skip_button;
   /// The countdown's text and the panel behind it.
-  Text* time_text = nullptr;
-  Image* time_panel = nullptr;
-  ObjectHandle race_button;
-  ObjectHandle nos_ad;
-  ObjectHandle nos_use;
-  ObjectHandle blur_img;
-  ObjectHandle accelerator;
-  ObjectHandle gear_forward_mark;
-  ObjectHandle gear_reverse_mark;
+  Ref<Text> time_text;
+  Ref<Image> time_panel;
+  ObjRef race_button;
+  ObjRef nos_ad;
+  ObjRef nos_use;
+  ObjRef blur_img;
+  ObjRef accelerator;
+  ObjRef gear_forward_mark;
+  ObjRef gear_reverse_mark;
 
   void on_late_update() override;
 

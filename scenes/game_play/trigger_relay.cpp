@@ -8,7 +8,7 @@ namespace ks {
 bool TriggerRelay::matches(Collider& other) const {
   const GameObject* who = &other.object();
   if (const Rigidbody* rb = other.attached_rigidbody()) who = &rb->object();
-  if (source.is_valid()) return who == source.get() || &other.object() == source.get();
+  if (source) return who == source.get() || &other.object() == source.get();
   return tag.empty() || who->compare_tag(tag) || other.object().compare_tag(tag);
 }
 

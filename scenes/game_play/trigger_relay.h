@@ -8,7 +8,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
-#include "game/scene_ref.h"
+#include "engine/ref.h"
 
 namespace ks {
 
@@ -24,7 +24,7 @@ class TriggerRelay : public Component {
   /// Reacts to objects with this tag (empty: any tag)...
   std::string tag;
   /// ...or only to this object (the train), when set. A collider on a child counts as its body's object.
-  ObjectHandle source;
+  ObjRef source;
   /// Fire once, then stay silent.
   bool once = false;
   std::vector<Call> on_enter;
