@@ -5,7 +5,7 @@
 #include "engine/prefs_store.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "scenes/audio_service.h"
-#include "scenes/level_choice.h"
+#include "game/front_end/level_choice.h"
 
 namespace ks {
 

@@ -8,7 +8,7 @@
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "scenes/level_picker.h"
+#include "game/front_end/level_picker.h"
 
 namespace ks {
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "scenes/audio_service.h"
-#include "scenes/splash_card.h"
+#include "game/front_end/splash_card.h"
 
 namespace ks {
 

@@ -17,7 +17,7 @@
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
-#include "scenes/game_play/environment_preset.h"
+#include "game/scene_dressing/environment_preset.h"
 
 namespace ks {
 namespace {

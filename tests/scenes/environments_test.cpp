@@ -9,7 +9,7 @@
 
 #include "engine/render_components.h"
 #include "game/saved_state/saved_keys.h"
-#include "scenes/game_play/environment_preset.h"
+#include "game/scene_dressing/environment_preset.h"
 #include "tests/scenes/screen_fixture.h"
 
 namespace ks::test {

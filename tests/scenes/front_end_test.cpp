@@ -12,7 +12,7 @@
 #include "game/saved_state/saved_keys.h"
 #include "scenes/audio_service.h"
 #include "scenes/level_launch.h"
-#include "scenes/level_picker.h"
+#include "game/front_end/level_picker.h"
 #include "scenes/scene_table.h"
 #include "tests/scenes/screen_fixture.h"
 

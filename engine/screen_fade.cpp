@@ -1,4 +1,4 @@
-#include "scenes/game_play/screen_fade.h"
+#include "engine/screen_fade.h"
 
 #include "engine/engine.h"
 #include "engine/object.h"

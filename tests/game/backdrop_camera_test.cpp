@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "scenes/game_play/backdrop_camera.h"
+#include "game/scene_dressing/backdrop_camera.h"
 
 namespace ks {
 namespace {

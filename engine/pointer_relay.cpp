@@ -1,4 +1,4 @@
-#include "scenes/game_play/pointer_relay.h"
+#include "engine/pointer_relay.h"
 
 #include "engine/engine.h"
 #include "engine/log.h"

@@ -1,4 +1,4 @@
-#include "scenes/game_play/follow_selected_car.h"
+#include "game/Basic_Game_Temp/Game_Scripts/follow_selected_car.h"
 
 #include "engine/object.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"

@@ -1,4 +1,4 @@
-#include "scenes/game_play/backdrop_camera.h"
+#include "game/scene_dressing/backdrop_camera.h"
 
 #include "engine/object.h"
 

@@ -1,4 +1,4 @@
-#include "scenes/game_play/confetti_fall.h"
+#include "game/scene_dressing/confetti_fall.h"
 
 #include <cmath>
 

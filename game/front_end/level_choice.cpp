@@ -1,4 +1,4 @@
-#include "scenes/level_choice.h"
+#include "game/front_end/level_choice.h"
 
 #include "engine/engine.h"
 #include "engine/prefs_store.h"

@@ -1,4 +1,4 @@
-#include "scenes/game_play/parking_car_release.h"
+#include "game/stations/parking_car_release.h"
 
 #include "engine/log.h"
 #include "engine/object.h"

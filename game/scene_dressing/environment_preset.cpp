@@ -1,4 +1,4 @@
-#include "scenes/game_play/environment_preset.h"
+#include "game/scene_dressing/environment_preset.h"
 
 #include <nlohmann/json.hpp>
 

@@ -13,7 +13,7 @@
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/sequence.h"
-#include "scenes/level_choice.h"
+#include "game/front_end/level_choice.h"
 
 namespace ks {
 

@@ -1,4 +1,4 @@
-#include "scenes/game_play/trigger_relay.h"
+#include "engine/trigger_relay.h"
 
 #include "engine/log.h"
 #include "engine/physics.h"

@@ -1,4 +1,4 @@
-#include "scenes/level_picker.h"
+#include "game/front_end/level_picker.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "scenes/splash_card.h"
+#include "game/front_end/splash_card.h"
 
 #include "engine/engine.h"
 

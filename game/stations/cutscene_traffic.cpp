@@ -1,4 +1,4 @@
-#include "scenes/game_play/cutscene_traffic.h"
+#include "game/stations/cutscene_traffic.h"
 
 namespace ks {
 

@@ -1,4 +1,4 @@
-#include "scenes/game_play/game_play_hud.h"
+#include "game/Basic_Game_Temp/Game_Scripts/game_play_hud.h"
 
 #include <vector>
 
