@@ -4,6 +4,7 @@
 #include "engine/prefs_store.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
+#include "game/saved_state/level_blocks.h"
 #include "game/saved_state/saved_keys.h"
 
 namespace ks {
@@ -16,7 +17,7 @@ std::optional<Weather> parse_weather(std::string_view text) {
 }
 
 Weather weather_for_level(int level, Weather asked) {
-  return (level >= 10 && level <= 19) ? Weather::Parking : asked;
+  return level_blocks::is_parking(level) ? Weather::Parking : asked;
 }
 
 void write_level_choice_flags(PrefsStore& prefs, int level, Weather weather) {
@@ -28,12 +29,12 @@ void write_level_choice_flags(PrefsStore& prefs, int level, Weather weather) {
     prefs.set_int(k::ClasicalParkingMode3, classic3);
     prefs.set_int(k::DrivingNewMod4, new4);
   };
-  if (level >= 0 && level <= 9)
-    mode(1, 0, 0);
-  else if (level >= 20 && level <= 28)
-    mode(0, 1, 0);
-  else if (level >= 29)
-    mode(0, 0, 1);
+  switch (level_blocks::mode_flag(level)) {
+    case level_blocks::ModeFlag::DrivingOld: mode(1, 0, 0); break;
+    case level_blocks::ModeFlag::ClassicalParking: mode(0, 1, 0); break;
+    case level_blocks::ModeFlag::DrivingNew: mode(0, 0, 1); break;
+    case level_blocks::ModeFlag::Unchanged: break;
+  }
 
   switch (weather) {
     case Weather::Day:

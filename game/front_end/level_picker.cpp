@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
+#include "game/saved_state/level_blocks.h"
 
 namespace ks {
 
@@ -18,10 +19,7 @@ LevelPicker::LevelPicker() {
   register_op_int("ChooseVehicle", [this](int v) { ChooseVehicle(v); });
 }
 
-bool LevelPicker::has_next_level(int level) {
-  return (level >= 0 && level <= 8) || (level >= 10 && level <= 18) || (level >= 20 && level <= 23) ||
-         (level >= 29 && level <= 33);
-}
+bool LevelPicker::has_next_level(int level) { return level_blocks::next_level(level).has_value(); }
 
 void LevelPicker::on_start() {
   engine().set_time_scale(1.0f);
@@ -32,7 +30,7 @@ void LevelPicker::on_start() {
   if (Main_Menu::IsNextLevel) {
     Main_Menu::IsNextLevel = false;
     const int level = Main_Menu::levelNum;
-    if (has_next_level(level)) open_level(level + 1);
+    if (const auto next = level_blocks::next_level(level)) open_level(*next);
   }
   Main_Menu::IsFrom_Rewarded = false;
 }
