@@ -1,7 +1,7 @@
-// The SDL device backend; the only file of the audio code that sees SDL.
+#include "render/sdl_audio_backend.h"
+
 #include <SDL.h>
 
-#include "engine/audio_backend.h"
 #include "engine/log.h"
 
 namespace ks {
