@@ -32,8 +32,9 @@ template <class T>
 class Ref {
  public:
   Ref() = default;
-  Ref(T* c) : m_object(c ? &c->object() : nullptr), m_component(c ? c->handle() : ComponentHandle{}), m_ptr(c) {}  // NOLINT
-  Ref(T& c) : Ref(&c) {}  // NOLINT: set like a plain pointer
+  // NOLINTNEXTLINE: set like a plain pointer
+  Ref(T* c) : m_object(c ? &c->object() : nullptr), m_component(c ? c->handle() : ComponentHandle{}), m_ptr(c) {}
+  Ref(T& c) : Ref(&c) {}  // NOLINT
   /// The component, or nullptr when unset, or when its object or the component itself is gone.
   /// The object is checked as well as the component: an object being destroyed reads as gone before
   /// its components are deleted.
