@@ -334,7 +334,9 @@ void build_main_menu(Scene& s) {
 
     for (size_t i = 0; i < data.garage.size(); ++i) {
       const VehicleData& v = data.garage[i];
-      const int price = int(i) * 1500;
+      // One finished first level pays for the second car; the rest take a few levels each.
+      static constexpr int kPrices[] = {0, 500, 1500, 3000, 5000};
+      const int price = i < std::size(kPrices) ? kPrices[i] : 5000 + int(i) * 1000;
       Image& spec = ui::make_image(garage_panel, "Spec_" + v.name, {0, 1}, {140, -120}, {360, 210}, kPanel);
       spec.raycast_target = false;
       label(spec.object(), "Name", {0.5f, 1}, {0, -12}, {340, 50}, v.name, 34, kGold, true);

@@ -579,22 +579,22 @@ TEST_F(Menu, BuyingNeedsThePriceAndSavesTheFlagAndTheBalance) {
     int points;
     bool bought;
   };
-  for (const Case c : {Case{1500, true}, Case{1499, false}, Case{4000, true}}) {
+  for (const Case c : {Case{500, true}, Case{499, false}, Case{4000, true}}) {
     SCOPED_TRACE(c.points);
     prefs->delete_all();
     prefs->set_int(k::Points, c.points);
     Main_Menu& mm = open_menu();
-    mm.Vehicle_Selection(1);  // Sedan, 1500 points
+    mm.Vehicle_Selection(1);  // Sedan, 500 points
     frames(1);
     EXPECT_TRUE(mm.buy_btn->object().active_self()) << "a locked vehicle offers the buy button";
     mm.BuyFun();
     EXPECT_EQ(panel("Not_Enough_Cashh_Panel"), !c.bought);
     EXPECT_EQ(committed_int("SedanIsUnlock"), c.bought ? 1 : 0);
-    EXPECT_EQ(committed_int(k::Points), c.bought ? c.points - 1500 : c.points);
+    EXPECT_EQ(committed_int(k::Points), c.bought ? c.points - 500 : c.points);
     frames(1);
     EXPECT_EQ(mm.buy_btn->object().active_self(), !c.bought);
-    EXPECT_EQ(mm.Total_Points_Text->text, std::to_string(c.bought ? c.points - 1500 : c.points));
-    EXPECT_EQ(mm.Cars_Points_Text->text, "1500");
+    EXPECT_EQ(mm.Total_Points_Text->text, std::to_string(c.bought ? c.points - 500 : c.points));
+    EXPECT_EQ(mm.Cars_Points_Text->text, "500");
     EXPECT_FALSE(mm.Cars_Points_Text->object().active_self());
     EXPECT_TRUE(mm.OWNED_Text->object().active_self());
     EXPECT_FALSE(mm.BuyButtonCoins->active_self());
