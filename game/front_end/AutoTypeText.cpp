@@ -1,5 +1,7 @@
 #include "game/front_end/AutoTypeText.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/audio_source.h"
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -36,6 +38,11 @@ Sequence AutoTypeText::type_text() {
 
 void AutoTypeText::on_disabled() {
   if (Text* label = object().get_component<Text>()) label->text.clear();
+}
+
+void AutoTypeText::dump(nlohmann::json& entry) const {
+  entry["word"] = word;
+  entry["letterSpeed"] = letterSpeed;
 }
 
 }  // namespace ks

@@ -26,6 +26,8 @@ class AutoTypeText : public Component {
   /// One per level number.
   std::vector<std::string> Instructions;
 
+  void dump(nlohmann::json& entry) const override;
+
  protected:
   void on_created() override;
   void on_start() override;

@@ -1,5 +1,7 @@
 #include "game/front_end/ProfileSelctionScrpt.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
@@ -104,5 +106,10 @@ void ProfileSelctionScrpt::ShowInfoPanelEnd() {
 }
 
 void ProfileSelctionScrpt::Accept_Button_Interstital() { interstitial_if(&adscalling::accept_Button_interstital); }
+
+void ProfileSelctionScrpt::dump(nlohmann::json& entry) const {
+  entry["IsPlayerNamePanel"] = IsPlayerNamePanel;
+  entry["IsCompnyNamePanel"] = IsCompnyNamePanel;
+}
 
 }  // namespace ks

@@ -49,6 +49,8 @@ class ProfileSelctionScrpt : public Component {
 
   void on_update() override;
 
+  void dump(nlohmann::json& entry) const override;
+
  protected:
   void on_start() override;
 };

@@ -1,5 +1,7 @@
 #include "game/front_end/Splashscenescript.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "game/services/adscalling.h"
 #include "platform/ad_gateway.h"
@@ -24,6 +26,10 @@ Sequence Splashscenescript::start_up() {
 Sequence Splashscenescript::load_menu() {
   std::shared_ptr<AsyncOperation> op = engine().load_scene_async(1);
   co_await wait_for(op);
+}
+
+void Splashscenescript::dump(nlohmann::json& entry) const {
+  entry["isfromsplash"] = isfromsplash;
 }
 
 }  // namespace ks

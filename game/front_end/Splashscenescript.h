@@ -17,6 +17,8 @@ class Splashscenescript : public Component {
   /// True from the splash until the profile controller of the menu consumes it.
   static inline bool isfromsplash = false;
 
+  void dump(nlohmann::json& entry) const override;
+
  protected:
   void on_start() override;
 

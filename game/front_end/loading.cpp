@@ -1,5 +1,7 @@
 #include "game/front_end/loading.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -20,6 +22,10 @@ void loading::load(int build_index) {
     return;
   }
   engine().load_scene_async(build_index);
+}
+
+void loading::dump(nlohmann::json& entry) const {
+  entry["panel_shown"] = shown(panel);
 }
 
 }  // namespace ks

@@ -15,6 +15,8 @@ class loading : public Component {
   void A();
   void B();
 
+  void dump(nlohmann::json& entry) const override;
+
  private:
   void load(int build_index);
 };

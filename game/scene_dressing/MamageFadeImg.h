@@ -10,6 +10,8 @@ class MamageFadeImg : public Component {
 
   float TimeToDisable = 0.0f;
 
+  void dump(nlohmann::json& entry) const override;
+
  protected:
   void on_enabled() override;
 

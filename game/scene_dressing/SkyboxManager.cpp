@@ -1,5 +1,7 @@
 #include "game/scene_dressing/SkyboxManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render_components.h"
@@ -34,6 +36,11 @@ Sequence SkyboxManager::turn() {
     if (Material* sky = RenderSettings::current().skybox.get()) sky->set_float("_Rotation", m_angle);
     co_await next_frame();
   }
+}
+
+void SkyboxManager::dump(nlohmann::json& entry) const {
+  entry["angle"] = m_angle;
+  entry["currentSkyboxIndex"] = currentSkyboxIndex;
 }
 
 }  // namespace ks

@@ -22,6 +22,8 @@ class SkyboxManager : public Component {
   /// The angle the sky was last given.
   float angle() const { return m_angle; }
 
+  void dump(nlohmann::json& entry) const override;
+
  protected:
   void on_start() override;
 

@@ -25,6 +25,8 @@ class Control_Sound : public Component {
 
   void Continue_Sound();
 
+  void dump(nlohmann::json& entry) const override;
+
  protected:
   void on_created() override { Continue_Sound(); }
 };

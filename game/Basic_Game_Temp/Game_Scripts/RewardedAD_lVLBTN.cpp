@@ -1,5 +1,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/RewardedAD_lVLBTN.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/services/adscalling.h"
@@ -38,6 +40,10 @@ void RewardedAD_lVLBTN::RewardGiven() {
   if (GameObject* c = o.child(3)) c->set_active(false);
   if (GameObject* c = o.child(4)) c->set_active(false);
   Main_Menu::IsFrom_Rewarded = true;
+}
+
+void RewardedAD_lVLBTN::dump(nlohmann::json& entry) const {
+  entry["num"] = num;
 }
 
 }  // namespace ks

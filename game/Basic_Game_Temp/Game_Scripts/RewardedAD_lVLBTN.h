@@ -20,6 +20,8 @@ class RewardedAD_lVLBTN : public Component {
   void SHOWREWARDED();
   /// Opens this component's own button for one play.
   void RewardGiven();
+
+  void dump(nlohmann::json& entry) const override;
 };
 
 }  // namespace ks

@@ -1,5 +1,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/Rotate_GameobjctInput.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace ks {
@@ -21,6 +23,11 @@ void Rotate_GameobjctInput::turn(Vec3 degrees) {
     o.set_rotation(o.rotation() * q);
   else
     o.set_rotation(q * o.rotation());
+}
+
+void Rotate_GameobjctInput::dump(nlohmann::json& entry) const {
+  entry["rotation"] = {rotation.x, rotation.y, rotation.z};
+  entry["space"] = space == Space::Self ? "self" : "world";
 }
 
 }  // namespace ks

@@ -19,6 +19,8 @@ class Rotate_GameobjctInput : public Component {
 
   void on_update() override;
 
+  void dump(nlohmann::json& entry) const override;
+
  private:
   void turn(Vec3 degrees);
 };
