@@ -34,7 +34,7 @@ namespace {
 const Vec4 kWhite{1, 1, 1, 1};
 const Vec4 kGold{0.98f, 0.78f, 0.22f, 1};
 const Vec4 kInk{0.85f, 0.88f, 0.95f, 1};
-const Vec4 kPanel{0.07f, 0.09f, 0.14f, 0.88f};
+const Vec4 kPanel{0.07f, 0.09f, 0.14f, 0.94f};
 const Vec4 kBlue{0.18f, 0.46f, 0.86f, 1};
 const Vec4 kGreen{0.18f, 0.60f, 0.32f, 1};
 const Vec4 kOrange{0.85f, 0.5f, 0.14f, 1};
@@ -216,7 +216,7 @@ Button& level_button(GameObject& p, GameObject& menu, const ClassicLevels& data,
   cap.wrap = true;
   Image& shade = ui::make_image(o, "Locked", {0.5f, 0.5f}, {0, 0}, size, {0.02f, 0.02f, 0.04f, 0.55f});
   shade.raycast_target = false;
-  Button& lock = button(o, "Lock", {1, 1}, {-22, -22}, {40, 40}, "AD", kRed, 16);
+  Button& lock = button(o, "Lock", {1, 1}, {12, 12}, {40, 40}, "AD", kRed, 16);
   o.add_component<RewardedAD_lVLBTN>().num = level;
   lock.on_click_call(o, "SHOWREWARDED");
   on_click_int(b, menu, "LevelSelect", level);

@@ -108,10 +108,7 @@ TEST_F(Menu, TheBuildTableStartsWithSplashAndMenuAndHasEveryClassicScene) {
 }
 
 TEST_F(Menu, ColdStartRunsTheSplashTimingsThenShowsTheWelcomePanelOnce) {
-  with_adverts().open_app = "True";
-  adscalling::instance = nullptr;  // the splash's own holder is the one that counts
-  for (auto& r : eng.persistent_scene().roots())
-    if (r->name() == "adscalling") r->set_active(false);
+  AdGateway::create(AdConfig{});  // the splash brings its own switch holder
   eng.load_scene_now(0);
   GameObject& remote = at("//Remote_Config");
   auto* switches = remote.get_component<adscalling>();
@@ -150,8 +147,8 @@ TEST_F(Menu, ColdStartRunsTheSplashTimingsThenShowsTheWelcomePanelOnce) {
 }
 
 TEST_F(Menu, AppOpenAdvertFollowsItsSwitch) {
+  AdGateway::create(AdConfig{});
   eng.load_scene_now(0);
-  with_adverts();
   at("//Remote_Config").get_component<adscalling>()->open_app = "False";
   run(8.0f);
   EXPECT_EQ(count_log("ads: ShowAppOpen"), 0);
