@@ -1,9 +1,6 @@
 #include "game/front_end/level_choice.h"
 
-#include "engine/engine.h"
 #include "engine/prefs_store.h"
-#include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
-#include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/saved_state/level_blocks.h"
 #include "game/saved_state/saved_keys.h"
 
@@ -60,33 +57,6 @@ void ensure_level_counters(PrefsStore& prefs) {
     if (prefs.get_int(key) == 0) prefs.set_int(key, 1);
     prefs.save();
   }
-}
-
-void set_menu_choice(int level, int vehicle) {
-  Main_Menu::levelNum = level;
-  Main_Menu::Vehicle_no = vehicle;
-  Main_Menu::IsFrom_Rewarded = false;
-}
-
-GameplayLoad request_gameplay_load(Engine& e, bool hold_activation) {
-  GameplayLoad load;
-  const std::string_view env = Game_Manager::environment_scene();
-  if (env.empty()) return load;
-  load.base = e.load_scene_async("Game_Play");
-  load.environment = e.load_scene_async(env, LoadMode::Additive);
-  load.base->allow_activation = !hold_activation;
-  load.environment->allow_activation = !hold_activation;
-  return load;
-}
-
-bool release_when_ready(const GameplayLoad& load) {
-  if (!load.base) return false;
-  if (load.base->allow_activation) return true;
-  if (load.base->progress() < 0.9f) return false;
-  // Both in the same frame: the loads activate in the order they were asked for.
-  load.base->allow_activation = true;
-  if (load.environment) load.environment->allow_activation = true;
-  return true;
 }
 
 }  // namespace ks

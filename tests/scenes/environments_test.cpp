@@ -87,6 +87,7 @@ TEST_F(Environments, SurroundingsFollowTheSavedDrivingMode) {
       prefs->set_int(k::DrivingOldMod1, c.old1);
       prefs->set_int(k::DrivingNewMod4, c.new4);
       eng.load_scene_now(eng.scene_index(env));
+      frames(1);  // the sky preset picks the surroundings when the scene starts
       EXPECT_EQ(shown("//OldDrivingEnvironmnt"), c.old_shown);
       EXPECT_EQ(shown("//NewDrivingEnvironmnt"), c.new_shown);
     }
