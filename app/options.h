@@ -21,6 +21,10 @@ struct Options {
   bool no_ads = false;
   std::string ads = "always";
   bool ads_debug = false;
+  // online services
+  std::string remote_config;  ///< http, https or file address of the remote template; empty: shipped
+  std::string push_broker;    ///< HOST:PORT of the MQTT broker; empty: push messaging off
+  std::string notifications = "deny";  ///< a headless run's answer to the notification permission
   // a classic level without the menu
   std::optional<int> level;
   int vehicle = 0;

@@ -5,7 +5,9 @@
 #include "engine/prefs_store.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "scenes/audio_service.h"
+#include "game/services/adscalling.h"
 #include "scenes/level_choice.h"
+#include "scenes/remote_config_holder.h"
 
 namespace ks {
 
@@ -20,6 +22,8 @@ void launch_classic_level(Engine& e, int level, int vehicle, std::string_view we
   write_level_choice_flags(e.prefs(), level, w);
   set_menu_choice(level, vehicle);
   if (!SoundsManager::instance) create_audio_service(e.persistent_scene());
+  // The splash would have left the switch holder behind; without it every advert switch reads off.
+  if (!adscalling::instance) create_switch_holder(e);
   request_gameplay_load(e, false);
   log_info("--level {}: vehicle {}, {}", level, vehicle,
            w == Weather::Night ? "night" : (w == Weather::Parking ? "parking" : "day"));

@@ -8,7 +8,8 @@ namespace ks {
 class Engine;
 
 /// Writes the flags and the menu's shared values as a level button would, creates the audio service
-/// (kept across scenes, as the menu leaves it, so the level takes the menu's level and vehicle), and
+/// (kept across scenes, as the menu leaves it, so the level takes the menu's level and vehicle) and
+/// the advert switch holder the splash would have left (filled from the shipped table), and
 /// asks for "Game_Play" and its environment scene. Levels 10-19 always play in the parking lot; an
 /// unknown weather is logged and played as day. Call it before the first frame instead of loading a
 /// start scene; the scenes arrive a few frames later.
