@@ -86,7 +86,7 @@ Result get(const std::string& url, const Limits& limits, const std::atomic<bool>
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 3L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.total_timeout_ms);
-  curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.max_bytes));
+  if (!limits.stop_at_limit) curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.max_bytes));
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no alarm signals for name look-ups
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_data);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
@@ -101,7 +101,9 @@ Result get(const std::string& url, const Limits& limits, const std::atomic<bool>
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
   curl_easy_cleanup(c);
 
-  if (t.too_big || code == CURLE_FILESIZE_EXCEEDED)
+  if (t.too_big && limits.stop_at_limit && (r.status == 0 || (r.status >= 200 && r.status < 300)))
+    r.ok = true;
+  else if (t.too_big || code == CURLE_FILESIZE_EXCEEDED)
     r.error = fmt::format("over the size limit of {} bytes", limits.max_bytes);
   else if (code == CURLE_ABORTED_BY_CALLBACK)
     r.error = "cancelled";

@@ -13,6 +13,8 @@ struct Limits {
   long connect_timeout_ms = 5000;
   long total_timeout_ms = 10000;
   size_t max_bytes = 256 * 1024;
+  /// Reaching max_bytes ends the transfer as a success with what arrived (a probe of a large file).
+  bool stop_at_limit = false;
 };
 
 struct Result {
