@@ -105,11 +105,16 @@ struct RemoteConfigClient::Impl {
   int failures = 0;
   int throttles = 0;
   std::vector<std::weak_ptr<RemoteTask>> running;
+  // The newest cache text and whether the worker has written it: a client closed right after an
+  // activation writes it itself, so the next start still finds it.
+  std::string cache_text;
+  std::shared_ptr<std::atomic<bool>> cache_written;
   // Last, so it is joined first: a job never outlives the state it reports to.
   std::unique_ptr<Worker> worker;
 
   ~Impl() {
     worker.reset();
+    if (cache_written && !cache_written->load()) write_cache(settings.cache_file, cache_text);
     for (auto& w : running)
       if (auto t = w.lock(); t && !t->is_done()) t->complete(RemoteTask::Outcome::Cancelled, "the client was closed");
   }
@@ -252,8 +257,14 @@ std::shared_ptr<RemoteTask> RemoteConfigClient::activate() {
     m->active = std::move(*m->fetched);
     m->fetched.reset();
     task->activated = true;
-    if (!m->settings.cache_file.empty())
-      m->worker->post([file = m->settings.cache_file, text = to_json(m->active).dump(2)] { write_cache(file, text); });
+    if (!m->settings.cache_file.empty()) {
+      m->cache_text = to_json(m->active).dump(2);
+      m->cache_written = std::make_shared<std::atomic<bool>>(false);
+      m->worker->post([file = m->settings.cache_file, text = m->cache_text, done = m->cache_written] {
+        write_cache(file, text);
+        *done = true;
+      });
+    }
   }
   post_to_main_thread([task] { task->complete(RemoteTask::Outcome::Completed); });
   return task;
