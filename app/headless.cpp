@@ -1,6 +1,8 @@
 #include "app/headless.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdlib>
 
 #include "engine/audio_backend.h"
@@ -95,7 +97,9 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
     const int64_t by_time = int64_t(std::ceil(*o.seconds / ft - 1e-9));
     limit = limit < 0 ? by_time : std::min(limit, by_time);
   }
+  const auto started = std::chrono::steady_clock::now();
   for (int64_t n = 0; limit < 0 || n < limit; ++n) {
+    if (o.realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(double(n) * ft));
     e.input().begin_frame();
     if (!player.run_due(e, double(n) * ft)) break;
     e.frame(float(ft));

@@ -15,6 +15,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--seconds", o.seconds, "Stop after S seconds of unscaled time")->check(CLI::PositiveNumber);
   cli.add_option("--frame-time", o.frame_time, "Frame time of a headless run in seconds (default 1/60)")
       ->check(CLI::Range(1e-4, 1.0));
+  cli.add_flag("--realtime", o.realtime,
+               "Pace a headless run with the clock, one frame per frame time (it runs as fast as it can otherwise)");
   cli.add_option("--seed", o.seed, "Seed of the game's random generator");
   cli.add_option("--data-dir", o.data_dir, "Folder for the saved state, log and analytics (default: "
                                            "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");

@@ -10,6 +10,7 @@ struct Options {
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   double frame_time = 1.0 / 60.0;
+  bool realtime = false;  ///< a headless run keeps pace with the clock (online services need real time)
   uint64_t seed = 1;
   std::string data_dir;
   std::string scene;  // name or build index; empty = build index 0

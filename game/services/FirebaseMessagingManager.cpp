@@ -30,8 +30,7 @@ Sequence FirebaseMessagingManager::initialize() {
 }
 
 void FirebaseMessagingManager::dump(nlohmann::json& entry) const {
-  entry["group"] = "game";
-  entry["subscribed"] = m_subscribed;
+  entry["messaging_game_subscribed"] = m_subscribed;  // both variants may share an object
 }
 
 }  // namespace ks::game

@@ -145,6 +145,10 @@ Sequence FirebaseRemoteConfigHandler::FetchComplete(std::shared_ptr<RemoteTask> 
   RemoteConfigClient* client = RemoteConfigClient::instance();
   if (!client) co_return;  // closed while the fetch ran
   const ConfigInfo info = client->info();
+  m_source = client->source_name();
+  m_last_status = fetch_status_name(info.last_fetch_status);
+  if (info.last_fetch_status == LastFetchStatus::Failure)
+    m_last_status += std::string(" (") + failure_reason_name(info.last_fetch_failure_reason) + ")";
   switch (info.last_fetch_status) {
     case LastFetchStatus::Success: {
       auto activation = client->activate();
@@ -254,20 +258,16 @@ bool FirebaseRemoteConfigHandler::AddOrUpdateKey_Bool(const std::string& key, bo
   return value;
 }
 
-void FirebaseRemoteConfigHandler::dump(nlohmann::json& entry) const {
+void FirebaseRemoteConfigHandler::dump(nlohmann::json& all) const {
+  nlohmann::json& entry = all["FirebaseRemoteConfigHandler"];  // beside the switches on one object
   entry["registered"] = Instance == this;
   entry["initialized"] = initialized;
   nlohmann::json table = nlohmann::json::array();
   for (const remoteData& e : RemoteData)
     table.push_back({{"key", e.key}, {"value", e.value}, {"valueType", remote_type_name(e.valueType)}});
   entry["RemoteData"] = std::move(table);
-  if (RemoteConfigClient* c = RemoteConfigClient::instance()) {
-    const ConfigInfo info = c->info();
-    entry["source"] = c->source_name();
-    entry["last_fetch_status"] = fetch_status_name(info.last_fetch_status);
-    if (info.last_fetch_status == LastFetchStatus::Failure)
-      entry["last_failure_reason"] = failure_reason_name(info.last_fetch_failure_reason);
-  }
+  entry["source"] = m_source;
+  entry["last_fetch_status"] = m_last_status;
 }
 
 const char* remote_type_name(FirebaseRemoteConfigHandler::Type t) {

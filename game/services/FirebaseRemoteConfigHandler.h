@@ -98,6 +98,9 @@ class FirebaseRemoteConfigHandler : public Component {
   Sequence fetch_sequence();
   Sequence add_key_sequence(std::string key, std::shared_ptr<RemoteTask> fetch);
   StaticEvent::Token m_updated_token = 0;
+  // What the last completion saw, for the dump (the client may be gone when it is written).
+  std::string m_source;
+  std::string m_last_status;
 };
 
 const char* remote_type_name(FirebaseRemoteConfigHandler::Type t);

@@ -79,8 +79,10 @@ void adscalling::copy_from_table() {
 }
 
 void adscalling::dump(nlohmann::json& entry) const {
-  entry["registered"] = instance == this;
-  for (const CopySource& c : kCopyTable) entry[c.name] = this->*c.field;
+  // Under its own name: the holder's object carries the remote handler too.
+  nlohmann::json& mine = entry["adscalling"];
+  mine["registered"] = instance == this;
+  for (const CopySource& c : kCopyTable) mine[c.name] = this->*c.field;
 }
 
 }  // namespace ks

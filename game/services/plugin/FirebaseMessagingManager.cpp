@@ -55,8 +55,7 @@ Sequence FirebaseMessagingManager::initialize() {
 }
 
 void FirebaseMessagingManager::dump(nlohmann::json& entry) const {
-  entry["group"] = "plugin";
-  entry["subscribed"] = m_subscribed;
+  entry["messaging_plugin_subscribed"] = m_subscribed;  // both variants may share an object
 }
 
 }  // namespace ks::plugin
