@@ -72,7 +72,7 @@ FirebaseRemoteConfigHandler::~FirebaseRemoteConfigHandler() {
 void FirebaseRemoteConfigHandler::on_created() {
   if (Instance) return;  // a second handler stays unregistered; its other callbacks still run
   Instance = this;
-  if (!object().parent()) engine().keep_across_scenes(object());
+  m_persist = true;
   PrintStatus("FirebaseRemoteConfigHandler Awake called");
 }
 
@@ -86,6 +86,9 @@ void FirebaseRemoteConfigHandler::on_disabled() {
 }
 
 void FirebaseRemoteConfigHandler::on_start() {
+  // Moved to the scene that survives loads only now: a root moved while its scene is waking up
+  // would make the scene skip the root after it.
+  if (m_persist && !object().parent()) engine().keep_across_scenes(object());
   CheckInitilization();
   PrintStatus("FirebaseRemoteConfigHandler Start called");
 }

@@ -2,7 +2,8 @@
 // The remote-configuration handler: registers defaults with RemoteConfigClient, fetches, activates,
 // and copies the values into its table (`RemoteData`) as text, where the advert switches and the
 // menu read them. One handler is registered as `Instance`; a later copy stays unregistered but still
-// runs its callbacks. It persists across scene loads when its object is a root.
+// runs its callbacks. From its first frame on it persists across scene loads when its object is a
+// root.
 //
 // Start-up (first frame): CheckInitilization, which runs InitializeFirebase_RemoteConfig(dict): the
 // dependency check, the defaults, one fetch (cache expiration 0) and its completion, then
@@ -98,6 +99,7 @@ class FirebaseRemoteConfigHandler : public Component {
   Sequence fetch_sequence();
   Sequence add_key_sequence(std::string key, std::shared_ptr<RemoteTask> fetch);
   StaticEvent::Token m_updated_token = 0;
+  bool m_persist = false;
   // What the last completion saw, for the dump (the client may be gone when it is written).
   std::string m_source;
   std::string m_last_status;

@@ -58,12 +58,17 @@ bool adscalling::switch_on(std::string adscalling::*field) {
 
 void adscalling::on_enabled() {
   instance = this;
-  if (!object().parent()) engine().keep_across_scenes(object());
   if (!device::internet_reachable()) {
     log_info("No net");
     return;
   }
   copy_from_table();
+}
+
+// The object survives scene loads from its first frame on (moving a root while its scene wakes up
+// would make the scene skip the next root).
+void adscalling::on_start() {
+  if (!object().parent()) engine().keep_across_scenes(object());
 }
 
 void adscalling::copy_from_table() {

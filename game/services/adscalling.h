@@ -3,11 +3,12 @@
 // is on only when its text is exactly "True"; "true", "False" and empty text are all off. Callers read
 // the shared instance, which may be absent: then every switch counts as off.
 //
-// Each time it is enabled it publishes itself, persists across scene loads (as a root), and copies
-// the remote handler's table into its fields once, in field order, as kCopyTable says; with the
-// network not reachable it logs "No net" and keeps every field. A later refresh of the table does not
-// reach the switches until the component is enabled again. A field whose source is missing (no
-// handler, a shorter table) keeps its value; a link key the table lacks reads as empty text.
+// Each time it is enabled it publishes itself and copies the remote handler's table into its fields
+// once, in field order, as kCopyTable says; with the network not reachable it logs "No net" and
+// keeps every field. From its first frame on it persists across scene loads (as a root). A later
+// refresh of the table does not reach the switches until the component is enabled again. A field
+// whose source is missing (no handler, a shorter table) keeps its value; a link key the table lacks
+// reads as empty text.
 #include <array>
 #include <string>
 
@@ -76,6 +77,7 @@ class adscalling : public Component {
 
  protected:
   void on_enabled() override;
+  void on_start() override;
 };
 
 }  // namespace ks

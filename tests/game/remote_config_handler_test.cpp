@@ -374,6 +374,24 @@ TEST_F(HandlerTest, AnAdvertLayerOnRemoteUnitsStartsTheHandlerWhenItsDefaultsAre
   EXPECT_EQ(RemoteConfigClient::instance()->get_string("unit_interstitial"), "ca-test");
 }
 
+TEST_F(HandlerTest, AHolderBuiltInASceneWakesWithItsNeighboursAndSurvivesTheNextLoad) {
+  const int splash = e.register_scene("Holder", [](Scene& s) {
+    GameObject& o = s.create("Remote_Config");
+    o.add_component<H>().RemoteData = H::shipped_table();
+    o.add_component<adscalling>();
+    s.create("After");
+  });
+  e.load_scene_now(splash);
+  EXPECT_NE(e.find_object("After"), nullptr) << "the root after the holder woke too";
+  e.frame(1.0f / 60.0f);
+  e.load_scene(e.register_scene("Main_Menu", [](Scene&) {}));
+  e.frame(1.0f / 60.0f);
+  ASSERT_NE(H::Instance, nullptr);
+  ASSERT_NE(adscalling::instance, nullptr);
+  EXPECT_TRUE(H::Instance->object().active_in_hierarchy());
+  EXPECT_EQ(&adscalling::instance->object(), &H::Instance->object());
+}
+
 TEST_F(HandlerTest, ASecondHandlerStaysUnregisteredAndTheFirstSurvivesSceneLoads) {
   H& first = handler({});
   H& second = handler({});
