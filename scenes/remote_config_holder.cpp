@@ -5,7 +5,8 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "game/services/adscalling.h"
-#include "game/services/plugin/FirebaseMessagingManager.h"
+#include "game/services/FirebaseMessagingManager.h"
+#include "game/services/NotificationPermission.h"
 
 namespace ks {
 
@@ -20,8 +21,10 @@ FirebaseRemoteConfigHandler& add_remote_config_components(GameObject& o, bool sw
 GameObject& create_switch_holder(Engine& e) {
   GameObject& o = e.persistent_scene().create("Remote_Config");
   add_remote_config_components(o, true);
-  // Push messages are logged and the notification permission asked, as the splash's scene does.
-  o.add_component<plugin::FirebaseMessagingManager>();
+  // Push messages are logged, and on a phone the notification permission is asked. The game group's
+  // variant: the plug-in one would ask on the desktop too, in a dialog over the level.
+  o.add_component<game::FirebaseMessagingManager>();
+  o.add_component<NotificationPermission>();
   // The splash copies the table once, 2 s after its handler started, when the first fetch has
   // normally been activated. Without a splash the switches are copied at once from the shipped
   // values and once more when that first activation has refreshed the table, so a --remote-config

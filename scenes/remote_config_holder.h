@@ -16,7 +16,8 @@ class GameObject;
 FirebaseRemoteConfigHandler& add_remote_config_components(GameObject& o, bool switches_enabled);
 /// The holder a level opened with --level gets, as the splash would have left it: a root
 /// "Remote_Config" kept across scenes, its switches copied at once from the shipped table and again
-/// after the first fetch has been activated, with the plug-in group's push-messaging manager.
+/// after the first fetch has been activated, with the game group's push-messaging manager and the
+/// notification permission.
 GameObject& create_switch_holder(Engine& e);
 
 }  // namespace ks

@@ -77,7 +77,8 @@ TEST_F(OnlineRun, WithoutFlagsALevelRunsOfflineOnTheShippedTemplateAndRewardsWor
   EXPECT_EQ(logged(r.dump, "ads: ShowRewarded"), 1);
   EXPECT_EQ(logged(r.dump, "ads: reward earned"), 1);
   EXPECT_EQ(logged(r.dump, "push: no broker configured (--push-broker); push messaging is off"), 1);
-  EXPECT_EQ(logged(r.dump, "permission android.permission.POST_NOTIFICATIONS denied"), 1);
+  EXPECT_EQ(logged(r.dump, "Firebase ready"), 1);
+  EXPECT_EQ(logged(r.dump, "permission android.permission.POST_NOTIFICATIONS"), 0) << "asked on a phone only";
   EXPECT_TRUE(fs::exists(dir / "data" / "remote_config_cache.json"));
 }
 
