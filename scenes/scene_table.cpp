@@ -6,11 +6,16 @@
 #include "scenes/game_play/environments.h"
 #include "scenes/game_play/game_play_scene.h"
 #include "scenes/placeholder_menu.h"
+#include "scenes/second/second_scenes.h"
 #include "scenes/splash_scene.h"
 
 namespace ks {
 
-void register_scenes(Engine& e) {
+void register_scenes(Engine& e, Generation g) {
+  if (g == Generation::Second) {
+    register_second_scenes(e);
+    return;
+  }
   // Build index 0 is what a run opens by default; the splash goes on to build index 1.
   e.register_scene("Splash", build_splash_scene);
   e.register_scene("Main_Menu", build_placeholder_menu);

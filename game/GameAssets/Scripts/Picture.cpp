@@ -6,10 +6,7 @@ namespace ks {
 
 void apply_picture(GameObject* target, const Picture& p) {
   if (!target) return;
-  if (Image* img = target->get_component<Image>()) {
-    img->color = p.color;
-    img->sprite = p.sprite;
-  }
+  if (Image* img = target->get_component<Image>()) img->color = p.color;
   if (GameObject* cap = target->find_child("Caption"))
     if (Text* t = cap->get_component<Text>()) t->text = p.caption.empty() ? p.name : p.caption;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A picture the second generation's screens put on an image: the banner's rule pictures, the light
 // colours, the marked and unmarked looks of the profile choices. The game ships no picture files
-// for them, so a picture is its colour and the words printed on it; `name` is what dumps show.
+// for them, so a picture is its colour and the words printed on it.
 #include <string>
 
 #include "engine/math.h"
@@ -16,8 +16,6 @@ struct Picture {
   Vec4 color{1.0f};
   /// Shown on the image's "Caption" child text (the name when empty), when it has one.
   std::string caption;
-  /// A file under the assets folder, or empty for the plain colour.
-  std::string sprite;
 };
 
 /// Puts the picture on the image of `target` (and its caption on a child named "Caption").

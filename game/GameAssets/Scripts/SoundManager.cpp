@@ -46,16 +46,21 @@ void SoundManager::on_destroyed() {
 }
 
 void SoundManager::on_created() {
-  if (!_SoundManager) {
+  if (!_SoundManager)
     _SoundManager = this;
-    if (object().parent() == nullptr)
-      engine().keep_across_scenes(object());
-    else
-      log_warning("SoundManager on '{}' is not a root object: it cannot survive scene changes", object().path());
-  } else if (_SoundManager != this) {
+  else if (_SoundManager != this)
     engine().destroy(object());
-  }
   verifyAudioSources();
+}
+
+// Moved to the surviving objects at its start, not at creation: creation runs while the scene is
+// still being activated, and taking a root out of it then would leave the roots after it unvisited.
+void SoundManager::on_start() {
+  if (_SoundManager != this || object().scene() == &engine().persistent_scene()) return;
+  if (object().parent() == nullptr)
+    engine().keep_across_scenes(object());
+  else
+    log_warning("SoundManager on '{}' is not a root object: it cannot survive scene changes", object().path());
 }
 
 void SoundManager::verifyAudioSources() {

@@ -50,6 +50,7 @@ class SoundManager : public Component {
 
  protected:
   void on_created() override;
+  void on_start() override;
   void on_destroyed() override;
 };
 
