@@ -266,7 +266,7 @@ GameObject& marker_template(Scene& s, std::string name, Vec4 color) {
     r.add_part(MeshShape::Box, {0.0f, 0.6f, 0.0f}, {0.3f, 1.2f, 0.3f});
     r.add_part(MeshShape::Sphere, {0.0f, -0.25f, 0.0f}, {0.4f, 0.4f, 0.4f});
   });
-  t.set_active(false);
+  // Shown, as copies take the template's flag; the template itself has nothing to draw.
   return t;
 }
 

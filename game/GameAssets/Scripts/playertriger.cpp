@@ -101,14 +101,15 @@ Sequence playertriger::entry(ObjectHandle volume) {
   GamePlay* gp = GamePlay::GP;
   if (!gp || !volume.get()) co_return;
   if (tag_of(volume) == "Finish") gp->GameFail();
-  if (tag_of(volume) == "Complete") {
+  // One glide: the car gliding through the volume's edge touches it again on the way in.
+  if (tag_of(volume) == "Complete" && !m_glide.running()) {
     GameObject* v = volume.get();
     completepoint = v;
     show_child(v, 3, true);
     hide(gp->rcccamera);
     hide(gp->rcccanvas);
     if (auto* car = object().get_component<VehicleController>()) car->set_enabled(false);
-    start_sequence(glide());
+    m_glide = start_sequence(glide());
   }
   if (tag_of(volume) == "observation") {
     volume.get()->set_active(false);

@@ -55,6 +55,7 @@ class playertriger : public Component {
   void reminder(std::string_view tag, int picture);
   bool paid_this_visit(ObjectHandle v) const;
   std::vector<ObjectHandle> m_paid;
+  SequenceHandle m_glide;
 };
 
 }  // namespace ks
