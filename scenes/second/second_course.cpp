@@ -319,7 +319,7 @@ void build_screen(Build& b, const CourseData& course, int mode) {
   (void)gpo;
 
   // The rule banner: child 0 the violation mark, 1 the pass mark, 2 the picture's words.
-  Image& banner = ui::make_image(canvas, "violationchallan", {0.5f, 1}, {0, -70}, {620, 100}, {1, 1, 1, 0.95f});
+  Image& banner = ui::make_image(canvas, "violationchallan", {0.5f, 1}, {0, -150}, {620, 100}, {1, 1, 1, 0.95f});
   banner.raycast_target = false;
   Image& bad = ui::make_image(banner.object(), "ViolationMark", {0, 0.5f}, {-40, 0}, {70, 70}, {0.9f, 0.1f, 0.1f, 1});
   second_text(bad.object(), "Text", {0.5f, 0.5f}, {0, 0}, {70, 70}, "X", 48).bold = true;
@@ -512,9 +512,11 @@ void build_second_course(Scene& s, int mode) {
   GameObject& controls_canvas = ui::make_canvas(s, "rcccanvas", 1);
   OnScreenControls& controls = build_onscreen_controls(controls_canvas);
   gp.brakebuton = controls.brake.get();
+  // This generation has no boost.
+  if (GameObject* boost = controls.boost.get()) boost->set_active(false);
   for (int side = 0; side < 2; ++side) {
-    Button& ind = second_button(controls_canvas, side == 0 ? "IndicatorLeft" : "IndicatorRight", {0.5f, 1},
-                                {side == 0 ? -90.0f : 90.0f, -160}, {120, 56}, side == 0 ? "<<" : ">>", {0.85f, 0.55f, 0.1f, 1});
+    Button& ind = second_button(controls_canvas, side == 0 ? "IndicatorLeft" : "IndicatorRight", {0.5f, 0},
+                                {side == 0 ? -90.0f : 90.0f, 60}, {120, 56}, side == 0 ? "<<" : ">>", {0.85f, 0.55f, 0.1f, 1});
     auto& relay = ind.object().add_component<PointerRelay>();
     relay.target_path = "//GamePlay";
     relay.down_op = side == 0 ? "downleft" : "downright";

@@ -131,6 +131,7 @@ void build_second_menu(Scene& s) {
   mm.LIGHTMATERIAL = std::make_shared<Material>(Vec4(1.0f));
   mm.LIGHTMATERIAL->name = "LIGHTMATERIAL";
   GameObject& cars = s.create("vehicles");
+  cars.set_rotation(yaw_of(200.0f));  // nose and lamps towards the camera
   for (size_t i = 0; i < course.vehicles.size(); ++i) {
     mm.vehicles.emplace_back(showroom_car(s, cars, course.vehicles[i], int(i), paint, mm.LIGHTMATERIAL));
     mm.vehicle_price.push_back(course.vehicles[i].price);
@@ -139,8 +140,9 @@ void build_second_menu(Scene& s) {
 
   // The orbit camera and its home point.
   GameObject& home = s.create("cameraposition");
-  home.set_position({4.2f, 2.0f, -6.4f});
-  home.set_rotation(look_rotation(home.position(), {0.0f, 0.6f, 0.0f}));
+  // Looking past the car's left side, so it stands to the right of the menu's buttons.
+  home.set_position({4.6f, 2.0f, -6.2f});
+  home.set_rotation(look_rotation(home.position(), {-2.4f, 0.5f, 1.2f}));
   GameObject& cam = s.create("rotatingcamera");
   cam.set_position_and_rotation(home.position(), home.rotation());
   auto& camera = cam.add_component<Camera>();
@@ -174,9 +176,11 @@ void build_second_menu(Scene& s) {
 
   // 0 home
   GameObject& home_panel = panel(panels_root, "HomePanel", "");
-  Text& title = second_text(home_panel, "Title", {0, 1}, {330, -90}, {600, 110}, "Kerbside", 90, kGold);
+  Text& title = second_text(home_panel, "Title", {0, 1}, {230, -90}, {700, 110}, "Kerbside", 90, kGold);
   title.bold = true;
-  second_text(home_panel, "Subtitle", {0, 1}, {330, -160}, {600, 40}, "observation course and parking", 26);
+  title.align = Text::Align::Left;
+  second_text(home_panel, "Subtitle", {0, 1}, {236, -195}, {700, 40}, "observation course and parking", 26).align =
+      Text::Align::Left;
   const char* labels[] = {"PLAY", "SHOWROOM", "SETTINGS", "PARKING JAM", "QUIT"};
   for (int i = 0; i < 5; ++i) {
     Button& b = second_button(home_panel, fmt::format("Home_{}", labels[i]), {0, 1}, {230, -260.0f - 80.0f * float(i)},
@@ -238,7 +242,7 @@ void build_second_menu(Scene& s) {
     Button& select = second_button(show, "select_vehicle_button", {0.5f, 0}, {0, 90}, {260, 70}, "SELECT", kGreen);
     select.on_click_add([m] { m->Select_Vehicle(); m->Activate_Panel(0); });
     mm.select_vehicle_button = select.object();
-    second_button(show, "LightsOff", {1, 0}, {-120, 60}, {180, 60}, "LIGHTS OFF", kGrey, &mm, "lightoff");
+    second_button(show, "LightsOff", {1, 0}, {-130, 60}, {220, 60}, "LIGHTS OFF", kGrey, &mm, "lightoff");
     Button& back = second_button(show, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
     back.on_click_add([m, o] { m->Activate_Panel(0); o->setposition(); });
   }
