@@ -76,10 +76,10 @@ void build_second_splash(Scene& s) {
     second_text(face.object(), "Name", {0.5f, 0.5f}, {0, 0}, {120, 40}, kCharacters[i], 24, kInk);
     pp.character.emplace_back(b.object());
   }
-  second_text(profile, "FlagCaption", {0.5f, 1}, {0, -320}, {600, 40}, "Choose your flag", 28);
+  second_text(profile, "FlagCaption", {0.5f, 1}, {0, -352}, {600, 40}, "Choose your flag", 28);
   for (int i = 0; i < 4; ++i) {
     Button& b = second_button(profile, std::string("flag_") + std::to_string(i), {0.5f, 1},
-                              {-270.0f + 180.0f * float(i), -400}, {150, 90}, "", {1, 1, 1, 1}, &pp, "clickflag", i);
+                              {-270.0f + 180.0f * float(i), -395}, {150, 90}, "", {1, 1, 1, 1}, &pp, "clickflag", i);
     Image& cloth = ui::make_image(b.object(), "Cloth", {0.5f, 0.5f}, {0, 0}, {120, 62}, kFlagColors[i]);
     cloth.raycast_target = false;
     second_text(cloth.object(), "Name", {0.5f, 0.5f}, {0, 0}, {120, 40}, kFlags[i], 22, Vec4(1.0f));
@@ -93,11 +93,11 @@ void build_second_splash(Scene& s) {
   pp.age_player = age;
   second_button(profile, "Save", {0.5f, 1}, {-130, -600}, {220, 64}, "SAVE", kBlue, &pp, "saveplayerprofile");
   second_button(profile, "Continue", {0.5f, 1}, {130, -600}, {220, 64}, "CONTINUE", kGreen, &ss, "EngineStart");
-  GameObject& saving = ui::make_rect(profile, "saving", {0.5f, 1}, {0, -660}, {400, 40});
+  GameObject& saving = ui::make_rect(profile, "saving", {0.5f, 1}, {0, -672}, {400, 40});
   second_text(saving, "Text", {0.5f, 0.5f}, {0, 0}, {400, 40}, "Saving...", 26, kGold);
   saving.set_active(false);
   pp.saving = saving;
-  GameObject& saved = ui::make_rect(profile, "shaska", {0.5f, 1}, {0, -660}, {400, 40});
+  GameObject& saved = ui::make_rect(profile, "shaska", {0.5f, 1}, {0, -672}, {400, 40});
   second_text(saved, "Text", {0.5f, 0.5f}, {0, 0}, {400, 40}, "Profile saved", 26, {0.5f, 0.9f, 0.5f, 1});
   saved.set_active(false);
   pp.shaska = saved;
