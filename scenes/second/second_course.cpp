@@ -372,7 +372,7 @@ void build_screen(Build& b, const CourseData& course, int mode) {
 
   GameObject& done = screen_panel(canvas, "complete_panel", "Level complete!", {0.03f, 0.06f, 0.05f, 0.82f});
   done.add_component<SoundCue>().op = "playLevelCompleteSound";
-  second_text(done, "Reward", {0.5f, 0.5f}, {0, 80}, {900, 50}, "Well driven. Coins paid for a new level.", 30);
+  second_text(done, "Reward", {0.5f, 0.5f}, {0, 80}, {900, 50}, "Well driven!", 30);
   buttons(done, {{"NEXT", "GameNext"}, {"RESTART", "GameRestart"}, {"HOME", "BackToHome"}});
   gp.complete_panel = done;
 

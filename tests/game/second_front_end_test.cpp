@@ -3,8 +3,11 @@
 // and the audio service across scenes.
 #include <gtest/gtest.h>
 
+#include "engine/animation.h"
 #include "engine/audio_source.h"
 #include "engine/render_components.h"
+#include "game/GameAssets/Scripts/GP_TRAFFIC_JAM.h"
+#include "game/GameAssets/Scripts/Inst_panel.h"
 #include "game/GameAssets/Scripts/MainMenu.h"
 #include "game/GameAssets/Scripts/Playerprofile.h"
 #include "game/GameAssets/Scripts/SoundManager.h"
@@ -13,6 +16,8 @@
 #include "game/NewGameAsset/Script/CameraRoation.h"
 #include "game/NewGameAsset/Script/SOUNDANDCONTROLLER.h"
 #include "game/NewGameAsset/Script/ShakingCamera.h"
+#include "game/NewGameAsset/Script/panelcondition.h"
+#include "game/NewGameAsset/Script/touch.h"
 #include "tests/game/second_fixture.h"
 
 namespace ks::test {
@@ -487,6 +492,110 @@ TEST_F(SecondSettings, OneAudioServiceSurvivesTwoScenesThatEachCarryOne) {
   EXPECT_EQ(SoundManager::_SoundManager, first);
   EXPECT_TRUE(first->musicSource->is_playing()) << "the music goes on across the load";
   EXPECT_FLOAT_EQ(first->musicSource->volume, 0.4f);
+}
+
+}  // namespace
+}  // namespace ks::test
+
+namespace ks::test {
+namespace {
+
+// ------------------------------------------------------------------------------ small components
+
+class SecondSmall : public SecondTest {
+ protected:
+  SecondSmall() { m_scene = eng.register_scene("Small", [](Scene& s) { s.create("Root"); }); }
+  Scene& load() {
+    Scene& s = *eng.load_scene_now(m_scene);
+    frame();
+    return s;
+  }
+  int m_scene = -1;
+};
+
+TEST_F(SecondSmall, TheTouchGateEnablesTheOrbitOnlyAfterALongGesture) {
+  Scene& s = load();
+  GameObject& menu = s.create("MainMenu");
+  MainMenu& mm = menu.add_component<MainMenu>();
+  s.create("Gate").add_component<touch>();
+  frame();
+  struct Gesture {
+    bool mouse;
+    float moved;
+    bool orbit;
+  };
+  const Gesture cases[] = {{false, 150.0f, true}, {false, 40.0f, false}, {true, 120.0f, true}, {true, 0.0f, false}};
+  for (const Gesture& g : cases) {
+    SCOPED_TRACE(::testing::Message() << (g.mouse ? "mouse" : "touch") << " moving " << g.moved);
+    mm.a = !g.orbit;
+    Input& in = eng.input();
+    auto step = [&](TouchPhase phase, Vec2 at) {
+      in.begin_frame();
+      if (g.mouse) {
+        in.set_pointer_position(at);
+        if (phase != TouchPhase::Moved) in.set_mouse_button(0, phase == TouchPhase::Began);
+      } else {
+        in.set_touch(0, at, phase);
+      }
+      frame();
+    };
+    step(TouchPhase::Began, {300, 300});
+    step(TouchPhase::Moved, {300 + g.moved, 300});
+    step(TouchPhase::Moved, {300, 300});  // back where it began: a long drag stays long
+    step(TouchPhase::Ended, {300, 300});
+    EXPECT_EQ(mm.a, g.orbit);
+  }
+}
+
+TEST_F(SecondSmall, TheInstructionPanelShowsOnlyThePageOfTheLevelPlayed) {
+  Scene& s = load();
+  GameObject& gpo = s.create("GamePlay");
+  gpo.set_active(false);
+  GamePlay& gp = gpo.add_component<GamePlay>();
+  GameObject& panel = s.create("instructionpanel");
+  panel.set_active(false);
+  auto& pages = panel.add_component<Inst_panel>();
+  for (int i = 0; i < 3; ++i) pages.instructionpanel.emplace_back(&s.create("Page_" + std::to_string(i), &panel));
+  GamePlay::GP = &gp;
+  gp.currentlevelmode0 = 1;
+  panel.set_active(true);
+  EXPECT_EQ((std::vector<bool>{is_shown(pages.instructionpanel[0]), is_shown(pages.instructionpanel[1]),
+                               is_shown(pages.instructionpanel[2])}),
+            (std::vector<bool>{false, true, false}));
+  GamePlay::GP = nullptr;
+}
+
+TEST_F(SecondSmall, TheParkingJamButtonsPauseAndResumeAndIgnoreOtherTexts) {
+  Scene& s = load();
+  auto& jam = s.create("GP_TRAFFIC_JAM").add_component<GP_TRAFFIC_JAM>();
+  jam.Pause_Panel = &s.create("Pause_Panel");
+  jam.Pause_Panel->set_active(false);
+  jam.TETORIAL_CONVAS = &s.create("TETORIAL_CONVAS");
+  struct Press {
+    const char* text;
+    bool paused;
+  };
+  const Press presses[] = {{"pause", true}, {"Pause", true}, {"resume", false}, {"", false}, {"pause", true}};
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.text);
+    jam.Gp_Buttons_Jam(p.text);
+    EXPECT_EQ(is_shown(jam.Pause_Panel), p.paused);
+    EXPECT_EQ(is_shown(jam.TETORIAL_CONVAS), !p.paused);
+  }
+}
+
+TEST_F(SecondSmall, APanelsAnimatorIsToldWhetherItOpensOrCloses) {
+  Scene& s = load();
+  GameObject& panel = s.create("Panel");
+  auto& anim = panel.add_component<Animator>();
+  anim.add_state("idle", AnimClip{});
+  panel.add_component<panelcondition>();
+  frame();
+  EXPECT_TRUE(anim.get_bool("open"));
+  EXPECT_FALSE(anim.get_bool("close"));
+  panel.set_active(false);
+  EXPECT_FALSE(anim.get_bool("open"));
+  EXPECT_TRUE(anim.get_bool("close"));
 }
 
 }  // namespace
