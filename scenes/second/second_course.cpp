@@ -313,6 +313,12 @@ void build_screen(Build& b, const CourseData& course, int mode) {
     heart.raycast_target = false;
     gp.life.emplace_back(heart.object());
   }
+  Image& purse = ui::make_image(canvas, "Coins", {0, 1}, {560, -50}, {190, 60}, kInk);
+  purse.raycast_target = false;
+  ui::make_image(purse.object(), "Coin", {0, 0.5f}, {28, 0}, {30, 30}, kGold).raycast_target = false;
+  Text& coin_text = second_text(purse.object(), "User_Coin", {0.5f, 0.5f}, {18, 0}, {140, 50}, "", 30, kGold);
+  coin_text.bold = true;
+  coin_text.object().add_component<CoinReadout>();
   GameObject* gpo = &gp.object();
   second_button(canvas, "PauseButton", {1, 1}, {-60, -50}, {80, 64}, "II", kGrey, &gp, "GamePause");
   second_button(canvas, "SettingButton", {1, 1}, {-160, -50}, {100, 64}, "SET", kGrey, &gp, "GameSetting");

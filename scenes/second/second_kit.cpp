@@ -4,7 +4,10 @@
 #include "engine/audio_source.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
+#include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/prefs_store.h"
+#include "game/saved_state/saved_keys.h"
 #include "game/GameAssets/Scripts/SoundManager.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -12,6 +15,16 @@ namespace ks {
 
 void SoundCue::on_enabled() {
   if (SoundManager* sm = SoundManager::_SoundManager) sm->call_op(op);
+}
+
+void CoinReadout::on_update() {
+  m_wait -= engine().time().unscaled_delta;
+  if (m_wait > 0.0f) return;
+  m_wait = 0.25f;
+  const int coins = engine().has_prefs() ? engine().prefs().get_int(saved_keys::User_Coin) : 0;
+  if (coins == m_shown) return;
+  m_shown = coins;
+  if (Text* t = object().get_component<Text>()) t->text = std::to_string(coins);
 }
 
 void play_click() {

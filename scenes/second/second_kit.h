@@ -3,6 +3,8 @@
 // first one made survives, later copies remove themselves), buttons that click and call an
 // operation, flat ground and roads, a showroom or course car's looks, and the scene-side cue that
 // plays a sound of the service when its object shows.
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,18 @@ class SoundCue : public Component {
 
  protected:
   void on_enabled() override;
+};
+
+/// Shows the saved coin balance ("User_Coin") on the Text of its object. The store is read four
+/// times a second, not every frame, and the text is rebuilt only when the balance changed.
+class CoinReadout : public Component {
+ public:
+  std::string_view type_name() const override { return "CoinReadout"; }
+  void on_update() override;
+
+ private:
+  float m_wait = 0.0f;
+  int m_shown = INT32_MIN;
 };
 
 /// Plays the service's button click, when the service exists.
