@@ -283,7 +283,7 @@ GameObject& screen_panel(GameObject& parent, std::string name, const std::string
   return p;
 }
 
-void build_screen(Build& b, const CourseData& course, int mode) {
+void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   Scene& s = b.s;
   GamePlay& gp = b.gp;
   GameObject& canvas = ui::make_canvas(s, "Canvas", 2);
@@ -407,6 +407,9 @@ void build_screen(Build& b, const CourseData& course, int mode) {
   second_text(ready, "Text", {0.5f, 0.5f}, {0, 80}, {900, 90}, mode == 0 ? "Drive carefully!" : "Park in the green bay", 56, kGold)
       .bold = true;
   second_text(ready, "Keys", {0.5f, 0.5f}, {0, 20}, {1000, 40}, "Arrows or WASD to drive, Space to brake", 26);
+  // The parking course has no instruction pages: its prompt carries the level's rule.
+  if (mode == 1 && chosen >= 0 && size_t(chosen) < levels.size())
+    second_text(ready, "Rule", {0.5f, 0.5f}, {0, 170}, {1000, 50}, levels[size_t(chosen)].rule, 26).wrap = true;
   second_button(ready, mode == 0 ? "letsletsgo" : "lets", {0.5f, 0.5f}, {0, -70}, {260, 84}, "START", kGreen, &gp,
                 mode == 0 ? "letsletsgo" : "lets");
   gp.letsbegintherace = ready;
@@ -531,7 +534,7 @@ void build_second_course(Scene& s, int mode) {
   controls_canvas.set_active(false);
   gp.rcccanvas = controls_canvas;
 
-  build_screen(b, course, mode);
+  build_screen(b, course, mode, chosen);
 }
 
 void build_parking_jam(Scene& s) {
