@@ -57,12 +57,12 @@ GameObject& level_button(GameObject& parent, MainMenu& mm, const char* prefix, i
   done.raycast_target = false;
   Image& lock = ui::make_image(o, "Lock", {0.5f, 0.5f}, {0, 0}, {200, 130}, {0.1f, 0.1f, 0.12f, 0.7f});
   lock.raycast_target = false;
-  second_text(lock.object(), "Text", {0.5f, 0.5f}, {0, -40}, {200, 30}, "LOCKED", 20, {0.8f, 0.8f, 0.8f, 1});
+  second_text(lock.object(), "Text", {0.5f, 0.5f}, {0, -55}, {200, 24}, "LOCKED", 16, {0.85f, 0.85f, 0.85f, 1});
   Image& current = ui::make_image(o, "Current", {0.5f, 0}, {0, 6}, {180, 8}, kGold);
   current.raycast_target = false;
   Text& n = second_text(o, "Number", {0.5f, 0.5f}, {0, 18}, {200, 60}, std::to_string(index + 1), 46);
   n.bold = true;
-  second_text(o, "Caption", {0.5f, 0.5f}, {0, -30}, {190, 40}, caption, 18, {0.9f, 0.92f, 1, 1});
+  second_text(o, "Caption", {0.5f, 0.5f}, {0, -22}, {190, 40}, caption, 18, {0.9f, 0.92f, 1, 1});
   done.object().set_active(false);
   lock.object().set_active(false);
   current.object().set_active(false);
