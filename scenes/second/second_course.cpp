@@ -36,6 +36,7 @@
 #include "scenes/second/course_data.h"
 #include "scenes/second/second_kit.h"
 #include "scenes/second/second_scenes.h"
+#include "vehicle/control_settings.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
 #include "vehicle/onscreen_controls.h"
@@ -437,6 +438,8 @@ void build_second_course(Scene& s, int mode) {
   const int vehicle = prefs ? prefs->get_int(saved_keys::SelectedVehicle) : 0;
   const std::vector<CourseLevel>& levels = mode == 0 ? course.driving : course.parking;
   RenderSettings::reset();
+  // On-screen controls on a phone, the keys and a controller on the desktop.
+  if (has_engine()) ControlSettings::use_platform_default(engine().platform());
   Paint paint;
   add_second_audio_service(s);
 
