@@ -17,9 +17,11 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "game/desktop/BeltReminder.h"
 #include "game/stations/RCC_CONVAS_MANGE.h"
 #include "scenes/game_play/confetti_fall.h"
 #include "scenes/game_play/game_play_hud.h"
+#include "scenes/game_play/game_play_keys.h"
 #include "scenes/game_play/pointer_relay.h"
 #include "scenes/game_play/screen_fade.h"
 #include "vehicle/onscreen_controls.h"
@@ -421,6 +423,8 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   hud_rules.accelerator = d.controls->accelerator;
   hud_rules.gear_forward_mark = d.forward_mark->handle();
   hud_rules.gear_reverse_mark = d.reverse_mark->handle();
+  add_game_play_keys(canvas);
+  canvas.add_component<BeltReminder>().accelerator = d.controls->accelerator;
   return out;
 }
 
