@@ -18,6 +18,9 @@ std::vector<KeyShortcut*>& live_list() {
 
 const std::vector<KeyShortcut*>& KeyShortcut::live() { return live_list(); }
 
+// An engine torn down without disabling its objects first must not leave a dangling entry.
+KeyShortcut::~KeyShortcut() { std::erase(live_list(), this); }
+
 void KeyShortcut::on_enabled() { live_list().push_back(this); }
 
 void KeyShortcut::on_disabled() { std::erase(live_list(), this); }

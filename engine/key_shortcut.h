@@ -19,6 +19,7 @@ namespace ks {
 
 class KeyShortcut : public Component {
  public:
+  ~KeyShortcut() override;
   std::string_view type_name() const override { return "KeyShortcut"; }
 
   /// Count: no key of its own (a back button only).
