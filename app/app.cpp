@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/random.h"
+#include "scenes/game_play/level_data.h"
 #include "scenes/scene_table.h"
 
 namespace ks {
@@ -22,6 +23,19 @@ namespace ks {
 int run_app(int argc, char** argv) {
   Options opt;
   if (auto code = parse_options(argc, argv, opt)) return *code;
+  if (!opt.level_text.empty()) {
+    int garage = 0;
+    try {
+      garage = int(load_classic_levels(classic_levels_file()).garage.size());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+    if (auto err = check_level_choice(opt.level_text, opt.vehicle, garage, opt.level)) {
+      std::fprintf(stderr, "%s\n", err->c_str());
+      return 2;
+    }
+  }
 
   Engine engine;
   PhysicsWorld physics;  // before any scene, so bodies join it as they wake

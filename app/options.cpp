@@ -1,6 +1,11 @@
 #include "app/options.h"
 
+#include <charconv>
+
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "scenes/level_choice.h"
 
 namespace ks {
 
@@ -23,9 +28,9 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--no-ads", o.no_ads, "Run with no advert gateway at all");
   cli.add_option("--ads", o.ads, "Advert availability: always, never, or a rate from 0 to 1");
   cli.add_flag("--ads-debug", o.ads_debug, "Advert layer in debug mode");
-  cli.add_option("--level", o.level, "Play this classic level at once, as the menu would open it")
-      ->check(CLI::Range(0, 39));
-  cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level")->check(CLI::NonNegativeNumber);
+  cli.add_option("--level", o.level_text,
+                 fmt::format("Play this classic level at once, as the menu would open it ({})", kOfferedLevels));
+  cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level (from 0)");
   cli.add_option("--weather", o.weather, "Environment for --level: day, night or parking")
       ->check(CLI::IsMember({"day", "night", "parking"}));
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
@@ -54,6 +59,22 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
       return 2;
     }
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_level_choice(const std::string& text, int vehicle, int garage_size,
+                                              std::optional<int>& level_out) {
+  level_out.reset();
+  if (text.empty()) return std::nullopt;
+  int v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size())
+    return fmt::format("--level: '{}' is not a level number; the levels are {}", text, kOfferedLevels);
+  if (!is_offered_level(v)) return fmt::format("--level: there is no level {}; the levels are {}", v, kOfferedLevels);
+  if (vehicle < 0 || vehicle >= garage_size)
+    return fmt::format("--vehicle: there is no vehicle {} in the garage; the vehicles are 0-{}", vehicle,
+                       garage_size - 1);
+  level_out = v;
   return std::nullopt;
 }
 

@@ -183,6 +183,8 @@ std::optional<ScenarioError> parse_scenario(const std::string& text, const std::
   std::istringstream in(text);
   std::string line;
   int n = 0;
+  double previous_at = 0.0;
+  int previous_line = 0;
   while (std::getline(in, line)) {
     ++n;
     std::vector<Token> tok;
@@ -191,6 +193,12 @@ std::optional<ScenarioError> parse_scenario(const std::string& text, const std::
     ScenarioEvent ev;
     ev.line = n;
     if (auto e = parse_line(tok, ev)) return ScenarioError{fmt::format("{}:{}: {}", file, n, *e)};
+    // Events run in file order as time passes: a line earlier than the one before would run late.
+    if (previous_line > 0 && ev.at < previous_at)
+      return ScenarioError{fmt::format("{}:{}: at {} is earlier than line {} (at {}); lines go in time order", file,
+                                       n, tok[1].text, previous_line, previous_at)};
+    previous_at = ev.at;
+    previous_line = n;
     out.events.push_back(std::move(ev));
   }
   return std::nullopt;

@@ -8,6 +8,8 @@
 
 namespace ks {
 
+bool is_offered_level(int level) { return (level >= 0 && level <= 24) || (level >= 29 && level <= 34); }
+
 std::optional<Weather> parse_weather(std::string_view text) {
   if (text == "day") return Weather::Day;
   if (text == "night") return Weather::Night;

@@ -16,6 +16,10 @@ class PrefsStore;
 
 enum class Weather { Day, Night, Parking };
 
+/// The classic levels the menu offers: 0-24 and 29-34 (the numbers between are not levels).
+bool is_offered_level(int level);
+inline constexpr std::string_view kOfferedLevels = "0-24 and 29-34";
+
 /// "day", "night" or "parking"; nothing for any other text.
 std::optional<Weather> parse_weather(std::string_view text);
 

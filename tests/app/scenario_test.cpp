@@ -79,6 +79,14 @@ TEST(ScenarioParse, AMalformedLineNamesFileLineAndFault) {
   }
 }
 
+TEST(ScenarioParse, ALineEarlierThanTheOneBeforeIsAnErrorAndEqualTimesAreFine) {
+  Scenario s;
+  EXPECT_FALSE(parse_scenario("at 1 key f down\nat 1 key f up\n# later\nat 2 quit\n", "t.txt", s));
+  auto err = parse_scenario("at 1 key f down\n\nat 3 key f up\nat 2.5 quit\n", "t.txt", s);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->message.find("t.txt:4: at 2.5 is earlier than line 3 (at 3)"), std::string::npos) << err->message;
+}
+
 // ---- whole runs of the executable ----
 
 struct RunResult {
@@ -157,6 +165,32 @@ TEST_F(KerbsideRun, AMalformedScriptStopsBeforeTheFirstFrameWithStatusTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("bad.txt:2: unknown verb 'jump'"), std::string::npos) << r.err;
   EXPECT_FALSE(r.dump.is_object()) << "no frame ran, so no dump was written";
+}
+
+TEST_F(KerbsideRun, LevelsAndVehiclesTheGameDoesNotOfferAreRefusedSayingWhichItDoes) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--level abc", "--level: 'abc' is not a level number; the levels are 0-24 and 29-34"},
+      {"--level 3x", "'3x' is not a level number"},
+      {"--level 25", "--level: there is no level 25; the levels are 0-24 and 29-34"},
+      {"--level 28", "there is no level 28"},
+      {"--level 35", "there is no level 35"},
+      {"--level -1", "there is no level -1"},
+      {"--level 3 --vehicle 5", "--vehicle: there is no vehicle 5 in the garage; the vehicles are 0-4"},
+      {"--level 3 --vehicle -1", "there is no vehicle -1"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(std::string(c.args) + " --frames 1");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << " -> " << r.err;
+  }
+  for (const char* ok : {"--level 0", "--level 24", "--level 29 --vehicle 4", "--level 34"}) {
+    const RunResult r = run(std::string(ok) + " --frames 1");
+    EXPECT_EQ(r.status, 0) << ok << ": " << r.err;
+  }
 }
 
 TEST_F(KerbsideRun, UnknownSceneIsRefused) {
