@@ -53,7 +53,10 @@ void Input::set_pad_button(PadButton b, bool down) {
   if (i >= m_pad.size() || m_pad[i] == down) return;
   m_pad[i] = down;
   (down ? m_pad_pressed : m_pad_released)[i] = true;
-  if (down) m_last_device = InputDevice::Pad;
+  if (down) {
+    m_last_device = InputDevice::Pad;
+    m_touch_mode = false;
+  }
 }
 
 void Input::set_pad_axis(PadAxis a, float v) {
@@ -83,7 +86,10 @@ void Input::set_key(Key k, bool down) {
   if (m_down[i] == down) return;
   m_down[i] = down;
   (down ? m_pressed : m_released)[i] = true;
-  if (down) m_last_device = InputDevice::Keyboard;
+  if (down) {
+    m_last_device = InputDevice::Keyboard;
+    m_touch_mode = false;
+  }
 }
 
 void Input::set_pointer_position(Vec2 p) {
@@ -102,6 +108,7 @@ void Input::set_mouse_button(int b, bool down) {
 
 void Input::set_touch(int id, Vec2 position, TouchPhase phase) {
   m_last_device = InputDevice::Touch;
+  m_touch_mode = true;
   auto it = std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) { return t.id == id; });
   if (it == m_touches.end()) {
     if (phase != TouchPhase::Began) phase = TouchPhase::Began;

@@ -87,6 +87,8 @@ class Input {
   /// Keys or a controller, as opposed to a pointer.
   bool keys_in_use() const { return m_last_device == InputDevice::Keyboard || m_last_device == InputDevice::Pad; }
   void set_last_device(InputDevice d) { m_last_device = d; }
+  /// A touch came after the last key or controller press (the mouse changes neither).
+  bool touch_mode() const { return m_touch_mode; }
   bool pad_connected() const { return m_pad_connected; }
   Vec2 screen_size() const { return m_screen; }
   const std::string& typed_text() const { return m_typed; }
@@ -100,6 +102,7 @@ class Input {
   std::array<float, size_t(PadAxis::Count)> m_axes{};
   std::array<bool, size_t(PadButton::Count)> m_pad{}, m_pad_pressed{}, m_pad_released{};
   InputDevice m_last_device = InputDevice::None;
+  bool m_touch_mode = false;
   bool m_pad_connected = false;
   Vec2 m_screen{1280.0f, 720.0f};
   std::string m_typed;

@@ -6,6 +6,7 @@
 
 #include "engine/key_shortcut.h"
 #include "engine/log.h"
+#include "engine/touch_only.h"
 #include "engine/ui.h"
 
 namespace ks {
@@ -53,7 +54,12 @@ int UiSystem::top_blocker() {
 int UiSystem::entry_of(const GameObject& o) {
   refresh_list();
   for (size_t i = m_list.size(); i-- > 0;)
-    if (&m_list[i].graphic->object() == &o) return m_list[i].raycast ? int(i) : -1;
+    if (&m_list[i].graphic->object() == &o) {
+      if (m_list[i].raycast) return int(i);
+      // A touch-only widget put away for the keys is still there for its own key (the hard brake).
+      const auto* t = o.get_component<TouchOnly>();
+      return t && !t->visible() ? int(i) : -1;
+    }
   return -1;
 }
 

@@ -36,7 +36,8 @@ DriveInput read_drive_input(const Input& in) {
 }
 
 void KeyboardDriveInput::on_update() {
-  if (ControlSettings::input_source != ControlSettings::InputSource::Keyboard) return;
+  // A touch on the desktop hands driving to the on-screen controls until the next key press.
+  if (ControlSettings::input_source != ControlSettings::InputSource::Keyboard || engine().input().touch_mode()) return;
   VehicleController* car = target ? target : VehicleController::active_player();
   if (!car) return;
   const Input& in = engine().input();

@@ -22,6 +22,7 @@
 #include "scenes/game_play/game_play_ui.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/parking_car_release.h"
+#include "engine/touch_only.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
@@ -47,6 +48,7 @@ void build_walking_phase(Scene& s, Game_Manager& gm) {
   if (auto* rect = controls.get_component<RectTransform>()) rect->stretch();
   Image& base = ui::make_image(controls, "Joystick", {0.0f, 0.0f}, {170.0f, 170.0f}, {200.0f, 200.0f}, {1, 1, 1, 0.22f});
   auto& stick = base.object().add_component<WalkJoystick>();
+  base.object().add_component<TouchOnly>();
   Image& knob = ui::make_image(base.object(), "Knob", {0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f}, {1, 1, 1, 0.65f});
   knob.raycast_target = false;
   stick.knob = knob.object().handle();

@@ -8,6 +8,7 @@
 
 #include "engine/key_bindings.h"
 #include "engine/key_shortcut.h"
+#include "engine/touch_only.h"
 #include "engine/ui.h"
 #include "tests/scenes/screen_fixture.h"
 
@@ -199,6 +200,34 @@ TEST_F(GameplayKeys, HintsShowTheBoundKeyWhileKeysAreInUseAndFollowARebinding) {
   eng.input().set_touch(0, Vec2(5, 5), TouchPhase::Began);
   eng.frame(1.0f / 60.0f);
   EXPECT_FALSE(hint->active_in_hierarchy()) << "a touch hides the hints";
+}
+
+TEST_F(GameplayKeys, OnScreenDrivingControlsComeWithATouchAndGoWithAKeyWhileTheGamesButtonsStay) {
+  game_manager_awake = false;
+  load_game_play();
+  frames(1);
+  const char* touch_only[] = {"Racebtn", "BrakeBtn", "Leftbtn", "Rightbtn"};
+  auto see_through = [&](const char* name) {
+    const auto* g = at(kRcc + name).get_component<CanvasGroup>();
+    return g && g->alpha == 0.0f && !g->blocks_raycasts;
+  };
+  for (const char* n : touch_only) EXPECT_TRUE(see_through(n)) << n << ": put away on a desktop with keys";
+  EXPECT_FALSE(see_through("SeatBelt")) << "the game's own buttons stay";
+  EXPECT_TRUE(at(kRcc + "Racebtn").active_in_hierarchy()) << "put away, not hidden: the boost still holds it";
+
+  const Vec2 left = at(kRcc + "Leftbtn").get_component<Graphic>()->screen_rect().center();
+  eng.input().begin_frame();
+  eng.input().set_touch(0, left, TouchPhase::Began);
+  eng.frame(1.0f / 60.0f);
+  frames(1);
+  for (const char* n : touch_only) EXPECT_FALSE(see_through(n)) << n << ": back after a touch";
+  tap(Key::Up);
+  for (const char* n : touch_only) EXPECT_TRUE(see_through(n)) << n << ": away again after a key";
+
+  TouchOnly::always_shown = true;
+  frames(1);
+  for (const char* n : touch_only) EXPECT_FALSE(see_through(n)) << n << ": chosen in the settings";
+  TouchOnly::always_shown = false;
 }
 
 }  // namespace
