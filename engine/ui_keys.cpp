@@ -237,16 +237,23 @@ void UiSystem::keys_phase(Input& in) {
     GameObject* cur = m_nav.get();
     const bool still_there = cur && std::any_of(m_nav_scratch.begin(), m_nav_scratch.end(),
                                                 [cur](Selectable* s) { return &s->object() == cur; });
+    bool fresh = false;
     if (!still_there || panel != m_nav_panel) {
-      // A new panel: its main choice (or its first widget) takes the focus.
-      GameObject* first = &m_nav_scratch.front()->object();
+      // A new panel: its main choice takes the focus, else its first widget that is not its way back.
+      GameObject* first = nullptr;
       for (Selectable* s : m_nav_scratch)
         if (auto* k = s->object().get_component<KeyShortcut>(); k && k->focus_first) {
           first = &s->object();
           break;
         }
+      for (Selectable* s : m_nav_scratch) {
+        if (first) break;
+        const auto* k = s->object().get_component<KeyShortcut>();
+        if (!(k && k->back) && !named_like_back(s->object())) first = &s->object();
+      }
       m_nav_panel = panel;
-      set_nav_focus(first);
+      set_nav_focus(first ? first : &m_nav_scratch.front()->object());
+      fresh = true;
     }
 
     // Stick flicks count as D-pad presses.
@@ -274,7 +281,7 @@ void UiSystem::keys_phase(Input& in) {
       const bool reversed = slider->direction == Slider::Direction::RightToLeft;
       const bool up = (dir.x > 0) != reversed;
       slider->set_value(slider->value() + (up ? step : -step));
-    } else if (dir != Vec2(0.0f)) {
+    } else if (dir != Vec2(0.0f) && !fresh) {  // the key that brought the focus does not also move it
       move_focus(dir);
     }
     if (KeyBindings::pressed(Action::Confirm, in) && m_nav.get()) {

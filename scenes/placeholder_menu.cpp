@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/engine.h"
+#include "engine/key_shortcut.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -67,9 +69,14 @@ void build_placeholder_menu(Scene& s) {
   title.align = Text::Align::Left;
   title.bold = true;
   title.color = kGold;
-  Text& hint = ui::make_text(canvas, "Hint", {1, 1}, {-60, -34}, {600, 50}, "Choose a level", 30);
+  Text& hint = ui::make_text(canvas, "Hint", {1, 1}, {-220, -34}, {600, 50}, "Choose a level", 30);
   hint.align = Text::Align::Right;
   hint.color = {0.85f, 0.88f, 0.95f, 1};
+
+  // The root of the menus: back (Escape, controller B) leaves the game.
+  Button& exit = menu_button(canvas, "Exit", {1130, -30}, {120, 60}, "EXIT", {0.55f, 0.18f, 0.16f, 1}, 24);
+  exit.on_click_add([] { engine().quit(); });
+  add_key_shortcut(exit.object(), Action::Count, true);
 
   level_row(canvas, picker, -170, "Driving", 0, 9, {0.18f, 0.46f, 0.86f, 1});
   level_row(canvas, picker, -270, "Parking", 10, 19, {0.18f, 0.60f, 0.32f, 1});

@@ -24,6 +24,7 @@
 #include "scenes/game_play/game_play_keys.h"
 #include "scenes/game_play/pointer_relay.h"
 #include "scenes/game_play/screen_fade.h"
+#include "vehicle/driving_hud.h"
 #include "vehicle/onscreen_controls.h"
 #include "vehicle/pedal_button.h"
 
@@ -116,6 +117,7 @@ DrivingControls build_driving_controls(GameObject& canvas, Game_Manager& gm, Gam
   d.root = &rcc;
   d.blur = &blur_img;
   OnScreenControls& controls = build_onscreen_controls(rcc);
+  build_driving_hud(rcc);
   d.controls = &controls;
   GameObject& panel = controls.object();
 

@@ -230,5 +230,47 @@ TEST_F(GameplayKeys, OnScreenDrivingControlsComeWithATouchAndGoWithAKeyWhileTheG
   TouchOnly::always_shown = false;
 }
 
+TEST_F(GameplayKeys, TheLevelPickerWalksByKeysFitsEveryWindowAndEscapeLeaves) {
+  register_classic_scenes();
+  eng.load_scene_now(eng.scene_index("Main_Menu"));
+  frames(1);
+  tap(Key::Right);
+  EXPECT_EQ(ui_system.nav_focus(), &at("Main_Menu/Main_Menu/Canvas/Level_0")) << "the first key takes the first widget";
+  tap(Key::Right);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_1");
+  tap(Key::Down);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_11") << "straight down to the parking row";
+  tap(Key::Up);
+  tap(Key::Up);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Exit") << "the row above";
+  tap(Key::Down);
+  tap(Key::Left);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_8");
+
+  std::vector<RectTransform*> rects;
+  at("Main_Menu/Main_Menu/Canvas").get_components_in_children(rects, true);
+  for (Vec2 size : {Vec2(800, 600), Vec2(1280, 720), Vec2(2560, 1080)}) {
+    eng.input().set_screen_size(size);
+    for (RectTransform* rt : rects) {
+      const Rect2 r = rt->screen_rect();
+      EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= size.x + 0.5f && r.max.y <= size.y + 0.5f)
+          << rt->object().path() << " at " << size.x << "x" << size.y;
+    }
+  }
+  eng.input().set_screen_size({1280, 720});
+
+  pad_tap(PadButton::A);
+  EXPECT_TRUE(shown("Main_Menu/Main_Menu/Canvas/Loading_Panel")) << "the controller's A pressed the focused level";
+  EXPECT_FALSE(eng.quit_requested());
+}
+
+TEST_F(GameplayKeys, EscapeOnTheLevelPickerIsItsExit) {
+  register_classic_scenes();
+  eng.load_scene_now(eng.scene_index("Main_Menu"));
+  frames(1);
+  tap(Key::Escape);
+  EXPECT_TRUE(eng.quit_requested());
+}
+
 }  // namespace
 }  // namespace ks::test
