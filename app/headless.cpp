@@ -50,7 +50,11 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
   const Options& o = setup.options;
   start_game(e, setup);
   ScenarioPlayer player(std::move(scenario));
+  InputRecorder recorder;
+  if (!o.record.empty() && recorder.open(o.record))
+    player.set_listener([&recorder](const ScenarioEvent& ev, double now) { recorder.event(ev, now); });
   const double ft = o.frame_time;
+  int64_t ran = 0;
   int64_t limit = -1;
   if (o.frames) limit = *o.frames;
   if (o.seconds) {
@@ -60,7 +64,9 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
   for (int64_t n = 0; limit < 0 || n < limit; ++n) {
     e.input().begin_frame();
     if (!player.run_due(e, double(n) * ft)) break;
+    recorder.frame(double(n) * ft, e.input());
     e.frame(float(ft));
+    ran = n + 1;
     if (e.quit_requested()) break;
     if (limit < 0 && player.finished() && n > 0 && !o.script.empty()) {
       // A script without quit and no limit: stop once nothing is left to play.
@@ -71,6 +77,7 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
       break;
     }
   }
+  recorder.finish(double(ran) * ft);
   stop_game(e);
   return 0;
 }

@@ -23,6 +23,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--list-scenes", o.list_scenes, "Print the build table and exit");
   cli.add_option("--script", o.script, "Scenario script to play")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dump, "Write the game's state as JSON at exit");
+  cli.add_option("--record", o.record, "Write the session's input to FILE as a scenario script (--script plays it)");
   cli.add_option("--platform", o.platform, "desktop or mobile (mobile emulates touch behaviour)")
       ->check(CLI::IsMember({"desktop", "mobile"}));
   cli.add_flag("--no-ads", o.no_ads, "Run with no advert gateway at all");

@@ -16,6 +16,7 @@ struct Options {
   bool list_scenes = false;
   std::string script;
   std::string dump;
+  std::string record;  ///< write the session's input as a scenario script
   // platform and stand-ins
   std::string platform = "desktop";
   bool no_ads = false;

@@ -13,6 +13,7 @@
 #include "engine/audio_backend.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/key_bindings.h"
 #include "engine/log.h"
 #include "render/frame.h"
 #include "render/frame_stats.h"
@@ -58,10 +59,10 @@ class WindowSink final : public render::EventSink {
   float m_volume = 1.0f;
 };
 
-std::string timestamped_name() {
+std::string timestamped_name(const char* pattern = "kerbside-%Y%m%d-%H%M%S.png") {
   const std::time_t t = std::time(nullptr);
   char buf[64];
-  std::strftime(buf, sizeof buf, "kerbside-%Y%m%d-%H%M%S.png", std::localtime(&t));
+  std::strftime(buf, sizeof buf, pattern, std::localtime(&t));
   return buf;
 }
 
@@ -95,6 +96,9 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
 
   start_game(e, setup);
   ScenarioPlayer player(std::move(scenario));
+  InputRecorder recorder;
+  if (!o.record.empty()) recorder.open(o.record);
+  player.set_listener([&recorder](const ScenarioEvent& ev, double now) { recorder.event(ev, now); });
   bool screenshot_done = o.screenshot.empty();
   int vsync_applied = e.vsync_count;  // the window was opened with it
 
@@ -113,6 +117,14 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     const glm::ivec2 size = window.drawable_size();
     e.input().set_screen_size(Vec2(size));
     if (!player.run_due(e, e.time().unscaled_time)) break;
+    // The record key starts a recording into the data folder, or ends the one being written.
+    if (KeyBindings::pressed(Action::Record, e.input())) {
+      if (recorder.is_open())
+        recorder.finish(e.time().unscaled_time);
+      else
+        recorder.open(setup.data_dir / timestamped_name("kerbside-replay-%Y%m%d-%H%M%S.txt"));
+    }
+    recorder.frame(e.time().unscaled_time, e.input());
     e.frame(float(dt));
 
     extractor.extract(*renderer, &e, size.x, size.y, frame);
@@ -133,6 +145,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     if (o.frames && int64_t(e.time().frame_count) >= *o.frames) break;
     if (o.seconds && e.time().unscaled_time >= *o.seconds) break;
   }
+  recorder.finish(e.time().unscaled_time);
   if (stats.count() > 0)
     log_info("window: {} frames after the first second took {:.1f} ms (median) and {:.1f} ms (99th percentile); "
              "the last one cost {} draw calls and {} triangles",

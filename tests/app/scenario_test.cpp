@@ -68,6 +68,10 @@ TEST(ScenarioParse, AMalformedLineNamesFileLineAndFault) {
       {"at 1 set-pref bool K 1", "must be int, float or text"},
       {"at 1 set-pref int K 1.5", "'1.5' is not an integer"},
       {"at 1 quit now", "'quit' takes 0 arguments"},
+      {"at 1 pad z down", "unknown controller button 'z'"},
+      {"at 1 pad a sideways", "must be down or up"},
+      {"at 1 pad-axis leftx 2", "not an axis value from -1 to 1"},
+      {"at 1 pad-axis tilt 0", "unknown controller axis 'tilt'"},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -191,6 +195,46 @@ TEST_F(KerbsideRun, LevelsAndVehiclesTheGameDoesNotOfferAreRefusedSayingWhichItD
     const RunResult r = run(std::string(ok) + " --frames 1");
     EXPECT_EQ(r.status, 0) << ok << ": " << r.err;
   }
+}
+
+// A session recorded while a script plays it, then the recording played on its own: the same end state.
+TEST_F(KerbsideRun, ARecordedSessionReplaysToTheSameEndState) {
+  const fs::path script = write("s.txt", R"(at 0.5 key up down
+at 0.7 key up up
+at 1 key b down
+at 1.1 key b up
+at 1.5 key up down
+at 2 pad-axis lefty -0.8
+at 2.2 pad x down
+at 2.3 pad x up
+at 2.4 pointer move 640 360
+at 3 call //Game_Manager Play_Car_Horngp
+at 4.25 key right down
+at 5.5 key right up
+at 6 click Game_Play/Canvas/Pause_Btn
+at 6.5 key escape down
+at 6.5 key escape up
+)");
+  const fs::path recording = dir / "replay.txt";
+  const RunResult original = run("--level 10 --seconds 9 --script " + script.string() + " --record " + recording.string());
+  ASSERT_EQ(original.status, 0) << original.err;
+  std::ifstream f(recording);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(text.str().find("key b down"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("pad x down"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("call //Game_Manager Play_Car_Horngp"), std::string::npos) << text.str();
+
+  fs::remove_all(dir / "data");  // a fresh saved store, as the original had
+  const RunResult replay = run("--level 10 --script " + recording.string());
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  for (const char* part : {"objects", "prefs", "scenes", "sounds", "time"})
+    EXPECT_EQ(original.dump[part], replay.dump[part]) << part;
+  // And the run went somewhere: the car drove off the start.
+  bool moved = false;
+  for (auto& o : replay.dump["objects"])
+    if (o["path"] == "Game_Play/Parking_Vehicle/Vehicle_0_Hatchback") moved = o["position"][2].get<double>() > 2.0;
+  EXPECT_TRUE(moved);
 }
 
 TEST_F(KerbsideRun, UnknownSceneIsRefused) {
