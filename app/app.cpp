@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/random.h"
+#include "game/desktop/ControlsScreen.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/scene_table.h"
 
@@ -73,6 +74,7 @@ int run_app(int argc, char** argv) {
   rng().reseed(opt.seed);
   auto prefs = PrefsStore::open(data_dir / "prefs.sqlite");
   engine.set_prefs(prefs.get());
+  ControlsScreen::load_saved(*prefs);
   engine.set_platform(opt.platform == "mobile" ? Platform::Mobile : Platform::Desktop);
 
   RunSetup setup{opt, data_dir, start_index};

@@ -411,6 +411,9 @@ class UiSystem : public System {
   void navigable(std::vector<Selectable*>& out);
   /// Whether a shortcut's widget can be pressed now: shown, interactable, on the top panel.
   bool reachable(const GameObject& o);
+  /// While a screen waits for a key to bind, keys are its alone: no shortcut, focus move or back.
+  void capture_keys(bool on) { m_keys_captured = on; }
+  bool keys_captured() const { return m_keys_captured; }
   /// Gives the keyboard to a field (null: to none), ending the edit of the one that had it.
   void set_focus(InputField* f);
 
@@ -454,7 +457,8 @@ class UiSystem : public System {
   std::vector<Selectable*> m_nav_scratch;
   std::vector<std::pair<ObjectHandle, bool>> m_due;  // widget, held (else clicked)
   Vec2 m_stick{0.0f};
-  bool m_edit_ended = false;  // the key that ended an edit is not also a shortcut
+  bool m_edit_ended = false;
+  bool m_keys_captured = false;  // the key that ended an edit is not also a shortcut
   InputField* m_focus = nullptr;
   bool m_mouse_seen = false;
   bool m_list_dirty = true;

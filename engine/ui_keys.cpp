@@ -197,7 +197,7 @@ void UiSystem::keys_phase(Input& in) {
   }
 
   // Typing into a field: the keys are its letters, not shortcuts.
-  if (m_focus || m_edit_ended) {
+  if (m_focus || m_edit_ended || m_keys_captured) {
     m_edit_ended = false;
     return;
   }

@@ -10,6 +10,7 @@
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "scenes/controls_panel.h"
 #include "scenes/level_picker.h"
 
 namespace ks {
@@ -48,6 +49,7 @@ void level_row(GameObject& canvas, LevelPicker& picker, float y, const char* cap
     // A button passes only texts to operations; the level number rides in the listener instead.
     LevelPicker* p = &picker;
     b.on_click_add([p, level] { p->LevelSelect(level); });
+    if (level == 0) add_key_shortcut(b.object(), Action::Count).focus_first = true;  // where the keys start
   }
 }
 
@@ -69,7 +71,7 @@ void build_placeholder_menu(Scene& s) {
   title.align = Text::Align::Left;
   title.bold = true;
   title.color = kGold;
-  Text& hint = ui::make_text(canvas, "Hint", {1, 1}, {-220, -34}, {600, 50}, "Choose a level", 30);
+  Text& hint = ui::make_text(canvas, "Hint", {1, 1}, {-320, -34}, {500, 50}, "Choose a level", 30);
   hint.align = Text::Align::Right;
   hint.color = {0.85f, 0.88f, 0.95f, 1};
 
@@ -77,6 +79,8 @@ void build_placeholder_menu(Scene& s) {
   Button& exit = menu_button(canvas, "Exit", {1130, -30}, {120, 60}, "EXIT", {0.55f, 0.18f, 0.16f, 1}, 24);
   exit.on_click_add([] { engine().quit(); });
   add_key_shortcut(exit.object(), Action::Count, true);
+
+  Button& keys = menu_button(canvas, "Controls", {980, -30}, {140, 60}, "KEYS", {0.18f, 0.46f, 0.86f, 1}, 24);
 
   level_row(canvas, picker, -170, "Driving", 0, 9, {0.18f, 0.46f, 0.86f, 1});
   level_row(canvas, picker, -270, "Parking", 10, 19, {0.18f, 0.60f, 0.32f, 1});
@@ -117,6 +121,9 @@ void build_placeholder_menu(Scene& s) {
   fill.fill_amount = 0.0f;
   fill.raycast_target = false;
   loading.set_active(false);
+
+  GameObject* controls = &build_controls_panel(canvas);
+  keys.on_click_add([controls] { controls->set_active(true); });
   picker.loading_panel = loading.handle();
   picker.loading_fill = &fill;
 }

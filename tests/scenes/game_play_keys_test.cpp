@@ -242,8 +242,11 @@ TEST_F(GameplayKeys, TheLevelPickerWalksByKeysFitsEveryWindowAndEscapeLeaves) {
   EXPECT_EQ(ui_system.nav_focus()->name(), "Level_11") << "straight down to the parking row";
   tap(Key::Up);
   tap(Key::Up);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Exit") << "the row above";
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Controls") << "the row above, nearest first";
+  tap(Key::Right);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Exit");
   tap(Key::Down);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_9") << "the nearest below";
   tap(Key::Left);
   EXPECT_EQ(ui_system.nav_focus()->name(), "Level_8");
 
@@ -270,6 +273,48 @@ TEST_F(GameplayKeys, EscapeOnTheLevelPickerIsItsExit) {
   frames(1);
   tap(Key::Escape);
   EXPECT_TRUE(eng.quit_requested());
+}
+
+TEST_F(GameplayKeys, TheControlsScreenBindsTheNextKeyKeepsItAndResets) {
+  register_classic_scenes();
+  eng.load_scene_now(eng.scene_index("Main_Menu"));
+  frames(1);
+  const std::string panel = "Main_Menu/Main_Menu/Canvas/Controls_Panel";
+  click("Main_Menu/Main_Menu/Canvas/Controls");
+  frames(1);
+  ASSERT_TRUE(shown(panel));
+  auto key_label = [&](const char* action) {
+    return at(panel + "/Window/Key_" + action + "/Text").get_component<Text>()->text;
+  };
+  EXPECT_EQ(key_label("accelerate"), "↑  W");
+  EXPECT_EQ(key_label("seat_belt"), "B");
+
+  click(panel + "/Window/Key_seat_belt");
+  EXPECT_EQ(key_label("seat_belt"), "...");
+  tap(Key::K);
+  EXPECT_EQ(key_label("seat_belt"), "K");
+  EXPECT_EQ(prefs->get_string("Binding_seat_belt"), "k") << "kept in the saved store at once";
+
+  click(panel + "/Window/Key_horn");
+  tap(Key::Escape);
+  EXPECT_EQ(key_label("horn"), "H") << "Escape keeps the key";
+  EXPECT_TRUE(shown(panel)) << "and is not the panel's back while a key is awaited";
+  EXPECT_FALSE(eng.quit_requested());
+
+  // By keys alone: the focus is on the panel; Enter on a key button waits, the next key binds.
+  tap(Key::Down);
+  ASSERT_NE(ui_system.nav_focus(), nullptr);
+  const std::string focused = ui_system.nav_focus()->name();
+  tap(Key::Return);
+  tap(Key::J);
+  EXPECT_EQ(at(panel + "/Window/" + focused + "/Text").get_component<Text>()->text.substr(0, 1), "J") << focused;
+
+  click(panel + "/Window/Reset");
+  EXPECT_EQ(key_label("seat_belt"), "B");
+  EXPECT_FALSE(prefs->has_key("Binding_seat_belt"));
+  tap(Key::Escape);
+  EXPECT_FALSE(shown(panel)) << "Escape is the panel's Back";
+  EXPECT_FALSE(eng.quit_requested()) << "and only the panel's";
 }
 
 }  // namespace
