@@ -7,6 +7,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario.h"
+#include "engine/assets.h"
 #include "engine/audio_backend.h"
 #include "engine/data_dir.h"
 #include "engine/engine.h"
@@ -71,6 +72,7 @@ int run_app(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   log_open_file(data_dir / "kerbside.log");
+  log_info("assets: {}", assets_dir().string());
   rng().reseed(opt.seed);
   auto prefs = PrefsStore::open(data_dir / "prefs.sqlite");
   engine.set_prefs(prefs.get());
