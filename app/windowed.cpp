@@ -19,6 +19,7 @@
 #include "render/frame_stats.h"
 #include "render/scene_extract.h"
 #include "render/input_bridge.h"
+#include "render/vsync_check.h"
 #include "render/window.h"
 
 namespace ks {
@@ -101,15 +102,31 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
   player.set_listener([&recorder](const ScenarioEvent& ev, double now) { recorder.event(ev, now); });
   bool screenshot_done = o.screenshot.empty();
   int vsync_applied = e.vsync_count;  // the window was opened with it
+  render::VsyncCheck vsync_check(window.refresh_rate());
+  bool vsync_idle = false;  // the swap accepted vsync but does not wait: pace with the timer
 
   while (!e.quit_requested()) {
     if (e.vsync_count != vsync_applied) {
       window.set_vsync(e.vsync_count > 0);
       vsync_applied = e.vsync_count;
+      vsync_check = render::VsyncCheck(window.refresh_rate());
+      vsync_idle = false;
     }
-    // With vsync the swap paces the loop; a target rate (or 60 without vsync) is held by the pacer.
-    pacer.set_target(e.target_frame_rate > 0 ? e.target_frame_rate : (window.vsync() ? 0 : window.refresh_rate()));
-    const double dt = std::min(pacer.wait(), 0.1);
+    // With vsync the swap paces the loop; a target rate (or the display's rate without a waiting
+    // vsync) is held by the pacer.
+    const bool swap_paces = window.vsync() && !vsync_idle;
+    pacer.set_target(e.target_frame_rate > 0 ? e.target_frame_rate : (swap_paces ? 0 : window.refresh_rate()));
+    const double frame_seconds = pacer.wait();
+    if (swap_paces && e.target_frame_rate <= 0 && e.time().frame_count > 0) {
+      vsync_check.add(frame_seconds);
+      if (vsync_check.swaps_do_not_wait()) {
+        vsync_idle = true;
+        log_info("window: the swap accepted vertical sync but does not wait (frames took {:.1f} ms); pacing at {} "
+                 "frames a second with the game's timer",
+                 vsync_check.median() * 1000.0, window.refresh_rate());
+      }
+    }
+    const double dt = std::min(frame_seconds, 0.1);
     const auto busy_from = std::chrono::steady_clock::now();
 
     e.input().begin_frame();
