@@ -121,9 +121,9 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
       vsync_check.add(frame_seconds);
       if (vsync_check.swaps_do_not_wait()) {
         vsync_idle = true;
-        log_info("window: the swap accepted vertical sync but does not wait (frames took {:.1f} ms); pacing at {} "
+        log_info("window: the swap accepted vertical sync but does not wait (a quarter of the frames took under {:.1f} ms); pacing at {} "
                  "frames a second with the game's timer",
-                 vsync_check.median() * 1000.0, window.refresh_rate());
+                 vsync_check.quick_frame() * 1000.0, window.refresh_rate());
       }
     }
     const double dt = std::min(frame_seconds, 0.1);

@@ -12,11 +12,11 @@ void VsyncCheck::add(double frame_seconds) {
   m_frames[i] = frame_seconds;
   if (i + 1 < kSamples) return;
   std::array<double, kSamples> sorted = m_frames;
-  std::nth_element(sorted.begin(), sorted.begin() + kSamples / 2, sorted.end());
-  m_median = sorted[kSamples / 2];
-  // A waiting swap holds a frame to about one period (or a whole multiple when the frame is slow);
-  // a median under half a period cannot come from one.
-  m_waits = m_median >= 0.5 * m_period;
+  std::nth_element(sorted.begin(), sorted.begin() + kSamples / 4, sorted.end());
+  m_quick = sorted[kSamples / 4];
+  // A waiting swap holds a frame to about one period (a whole multiple when the frame is slow), give
+  // or take the scheduler; a quarter of the frames well under that cannot come from one.
+  m_waits = m_quick >= 0.6 * m_period;
   m_decided = true;
 }
 
