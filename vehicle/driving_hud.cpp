@@ -65,16 +65,16 @@ void DrivingHud::dump(nlohmann::json& entry) const {
 
 DrivingHud& build_driving_hud(GameObject& canvas) {
   // Sized for the 1280x720 canvas: the figures stand 54 units tall, 81 pixels at 1920x1080.
-  Image& panel = ui::make_image(canvas, "Speedometer", {0.5f, 0.0f}, {0.0f, 136.0f}, {360.0f, 96.0f},
+  Image& panel = ui::make_image(canvas, "Speedometer", {0.5f, 0.0f}, {0.0f, 136.0f}, {420.0f, 96.0f},
                                 {0.05f, 0.06f, 0.09f, 0.72f});
   panel.raycast_target = false;
   GameObject& p = panel.object();
-  Text& speed = ui::make_text(p, "Speed", {0.5f, 0.5f}, {-40.0f, 4.0f}, {130.0f, 80.0f}, "0", 54.0f);
+  Text& speed = ui::make_text(p, "Speed", {0.5f, 0.5f}, {-60.0f, 4.0f}, {140.0f, 80.0f}, "0", 54.0f);
   speed.bold = true;
   speed.align = Text::Align::Right;
-  Text& unit = ui::make_text(p, "Unit", {0.5f, 0.5f}, {58.0f, -14.0f}, {70.0f, 34.0f}, "km/h", 22.0f);
+  Text& unit = ui::make_text(p, "Unit", {0.5f, 0.5f}, {48.0f, -14.0f}, {70.0f, 34.0f}, "km/h", 22.0f);
   unit.align = Text::Align::Left;
-  Text& gear = ui::make_text(p, "Gear", {0.5f, 0.5f}, {120.0f, 6.0f}, {70.0f, 60.0f}, "D1", 34.0f);
+  Text& gear = ui::make_text(p, "Gear", {0.5f, 0.5f}, {118.0f, 6.0f}, {64.0f, 60.0f}, "D1", 34.0f);
   gear.bold = true;
   gear.color = {1.0f, 0.82f, 0.3f, 1.0f};
   Image& l = ui::make_image(p, "Left_Lamp", {0.0f, 0.5f}, {14.0f, 0.0f}, {40.0f, 40.0f}, kLampOff);
