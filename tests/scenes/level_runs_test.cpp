@@ -108,16 +108,17 @@ TEST(LevelRuns, ParkingLevelStartsInTheCarAndCompletesInTheBay) {
   EXPECT_EQ(r.at("Game_Play/Parking_Vehicle/Vehicle_0_Hatchback")["Vehicle_Health"], 6);
 }
 
-// Keys alone, no click and no call: the same levels to the end, and Enter on the completed panel is
-// its Next, which opens the following level at once.
-TEST(LevelRuns, KeyboardAloneCompletesADrivingAndAParkingLevelAndGoesOnToTheNext) {
+// Keys alone, or a controller alone, no click and no call: the same levels to the end, and Enter (A)
+// on the completed panel is its Next, which opens the following level at once.
+TEST(LevelRuns, KeysOrAControllerAloneCompleteADrivingAndAParkingLevelAndGoOnToTheNext) {
   struct Case {
     int level;
     const char* script;
     const char* points_key;
     int points;
   };
-  for (const Case& c : {Case{0, "level0_keyboard_only.txt", "Mode1", 500}, Case{10, "level10_keyboard_only.txt", "Mode2", 300}}) {
+  for (const Case& c : {Case{0, "level0_keyboard_only.txt", "Mode1", 500}, Case{10, "level10_keyboard_only.txt", "Mode2", 300},
+                        Case{0, "level0_controller_only.txt", "Mode1", 500}}) {
     SCOPED_TRACE(c.script);
     const LevelRun r = play(c.level, c.script);
     ASSERT_TRUE(r.dump.is_object());
