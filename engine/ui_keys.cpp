@@ -77,7 +77,10 @@ void UiSystem::navigable(std::vector<Selectable*>& out) {
   for (size_t i = size_t(blocker + 1); i < m_list.size(); ++i) {
     const UiDrawEntry& e = m_list[i];
     if (!e.raycast) continue;
-    GameObject& o = e.graphic->object();
+    // A widget drawn by its children (a slider's track and handle) is found from them.
+    GameObject* owner = resolve(e.graphic);
+    if (!owner) continue;
+    GameObject& o = *owner;
     Selectable* s = live_selectable(o);
     if (!s || std::find(out.begin(), out.end(), s) != out.end()) continue;
     if (blocker < 0) {
