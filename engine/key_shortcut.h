@@ -7,7 +7,8 @@
 // released on its release.
 //
 // A small hint child "KeyHint" shows the key (or the controller button) on the widget while keys or
-// a controller are in use, and hides once the player takes the mouse or touches the screen.
+// a controller are in use and the key would press it, and hides once the player takes the mouse or
+// touches the screen.
 #include <string>
 #include <vector>
 

@@ -191,10 +191,13 @@ TEST_F(GameplayKeys, HintsShowTheBoundKeyWhileKeysAreInUseAndFollowARebinding) {
   ASSERT_NE(hint, nullptr);
   EXPECT_TRUE(hint->active_in_hierarchy()) << "the desktop starts on the keyboard";
   EXPECT_EQ(hint->find_child("Text")->get_component<Text>()->text, "B");
-  pad_tap(PadButton::Start);
+  pad_tap(PadButton::LeftStick);  // bound to nothing: only the device changes
   EXPECT_EQ(hint->find_child("Text")->get_component<Text>()->text, "Y") << "the controller's button";
   KeyBindings::set_key(Action::SeatBelt, Key::K);
   tap(Key::Escape);
+  EXPECT_FALSE(hint->active_in_hierarchy()) << "the pause panel covers the button: its key does nothing now";
+  tap(Key::Escape);
+  EXPECT_TRUE(hint->active_in_hierarchy());
   EXPECT_EQ(hint->find_child("Text")->get_component<Text>()->text, "K");
   eng.input().begin_frame();
   eng.input().set_touch(0, Vec2(5, 5), TouchPhase::Began);
