@@ -237,6 +237,29 @@ at 6.5 key escape up
   EXPECT_TRUE(moved);
 }
 
+// A key chosen on the controls screen is the key on the next start of the game.
+TEST_F(KerbsideRun, AKeyChosenOnTheControlsScreenIsKeptForTheNextRun) {
+  const fs::path choose = write("choose.txt", R"(at 0.5 click Main_Menu/Main_Menu/Canvas/Controls
+at 1 click Main_Menu/Main_Menu/Canvas/Controls_Panel/Window/Key_seat_belt
+at 1.5 key k down
+at 1.6 key k up
+at 2 quit
+)");
+  const RunResult first = run("--scene Main_Menu --script " + choose.string());
+  ASSERT_EQ(first.status, 0) << first.err;
+  const fs::path drive = write("drive.txt", R"(at 1 key k down
+at 1.1 key k up
+at 1.5 key up down
+at 4 quit
+)");
+  const RunResult second = run("--level 10 --script " + drive.string());
+  ASSERT_EQ(second.status, 0) << second.err;
+  bool moved = false;
+  for (auto& o : second.dump["objects"])
+    if (o["path"] == "Game_Play/Parking_Vehicle/Vehicle_0_Hatchback") moved = o["speed_kmh"].get<double>() > 3.0;
+  EXPECT_TRUE(moved) << "K fastened the belt in the second run";
+}
+
 TEST_F(KerbsideRun, UnknownSceneIsRefused) {
   const RunResult r = run("--scene Nowhere --frames 1");
   EXPECT_EQ(r.status, 2);
