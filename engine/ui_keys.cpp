@@ -2,7 +2,9 @@
 // that the arrows, the D-pad and the left stick move between the pressable widgets of the top panel.
 // The rules are in ui.h (UiSystem) and key_shortcut.h.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "engine/key_shortcut.h"
 #include "engine/log.h"

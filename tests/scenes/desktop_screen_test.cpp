@@ -72,5 +72,26 @@ TEST_F(DesktopScreen, EveryRectangleOfTheScreenIsInsideTheWindowFromFourThirdsTo
   }
 }
 
+TEST_F(DesktopScreen, ThePausePanelCoversTheWalkingStickAndItsHint) {
+  open(0);
+  at("Game_Play/TPS_ALLOBJ").set_active(true);
+  gm->Paused_Fun();
+  std::vector<UiDrawEntry> list;
+  collect_ui(list);
+  auto index_of = [&](const std::string& path) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].graphic->object().path() == path) return int(i);
+    return -1;
+  };
+  const int panel = index_of("Game_Play/Canvas/Pause_Panel");
+  ASSERT_GE(panel, 0);
+  for (const char* p : {"Game_Play/TPS_ALLOBJ/TPS_Controls/Walk_Controls/Joystick",
+                        "Game_Play/TPS_ALLOBJ/TPS_Controls/Walk_Controls/Walk_Hint"}) {
+    const int at_ = index_of(p);
+    ASSERT_GE(at_, 0) << p;
+    EXPECT_LT(at_, panel) << p << " is drawn under the panel";
+  }
+}
+
 }  // namespace
 }  // namespace ks::test
