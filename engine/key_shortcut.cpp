@@ -44,7 +44,8 @@ void KeyShortcut::on_update() {
   // 0 hidden, 1 keys, 2 controller: the label is rebuilt only when that or a binding changes.
   // A hint only where the key would work: not on a button a panel covers or a station switched off.
   UiSystem* ui = UiSystem::instance();
-  const bool shown = key_hints_shown() && action != Action::Count && (!ui || ui->reachable(object()));
+  const bool shown =
+      key_hints_shown() && action != Action::Count && condition_met() && (!ui || ui->reachable(object()));
   const int mode = !shown ? 0 : (engine().input().last_device() == InputDevice::Pad ? 2 : 1);
   if (mode == m_hint_mode && m_hint_version == KeyBindings::version()) return;
   m_hint_mode = mode;

@@ -102,8 +102,11 @@ TEST_F(GameplayKeys, GearKeyChangesToWhicheverGearIsNotInAndTheBrakeKeyHoldsTheH
   game_manager_awake = false;  // the driving controls as built, up
   load_game_play();
   frames(2);
+  EXPECT_TRUE(shown(kRcc + "Drive_Reverse/KeyHint")) << "the key's hint is on the gear it would pick";
+  EXPECT_FALSE(shown(kRcc + "Drive_Forward/KeyHint"));
   tap(Key::G);
   EXPECT_TRUE(shown(kRcc + "Drive_Reverse/GREEN")) << "one press goes into reverse, not back out of it";
+  EXPECT_TRUE(shown(kRcc + "Drive_Forward/KeyHint"));
   EXPECT_FALSE(shown(kRcc + "Drive_Forward/RED"));
   tap(Key::G);
   EXPECT_TRUE(shown(kRcc + "Drive_Forward/RED"));
