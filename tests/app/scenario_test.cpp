@@ -16,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A script that taps one key at 1 s and quits at 3 s.
+std::string fmt_line(const std::string& key) {
+  return "at 1 key " + key + " down\nat 1 key " + key + " up\nat 3 quit\n";
+}
+
 TEST(ScenarioParse, ReadsEveryVerbWithItsArguments) {
   const std::string text = R"(# a comment line
 at 0 set-pref int Mode1 3
@@ -258,6 +263,38 @@ at 4 quit
   for (auto& o : second.dump["objects"])
     if (o["path"] == "Game_Play/Parking_Vehicle/Vehicle_0_Hatchback") moved = o["speed_kmh"].get<double>() > 3.0;
   EXPECT_TRUE(moved) << "K fastened the belt in the second run";
+}
+
+// A key presses its button exactly as a click does: the same operations run, the same adverts are
+// asked for, the same state follows.
+TEST_F(KerbsideRun, AKeyAndAClickOnTheSameButtonLeaveTheSameGame) {
+  struct Case {
+    const char* key;
+    const char* button;
+  };
+  for (const Case& c : {Case{"return", "Game_Play/Canvas/Skip_Cutscene"}, Case{"p", "Game_Play/Canvas/Pause_Btn"}}) {
+    SCOPED_TRACE(c.key);
+    const fs::path by_key = write("k.txt", fmt_line(c.key));
+    const fs::path by_click = write("c.txt", std::string("at 1 click ") + c.button + "\nat 3 quit\n");
+    fs::remove_all(dir / "data");
+    const RunResult k = run("--level 0 --script " + by_key.string());
+    fs::remove_all(dir / "data");
+    const RunResult m = run("--level 0 --script " + by_click.string());
+    ASSERT_EQ(k.status, 0);
+    ASSERT_EQ(m.status, 0);
+    EXPECT_EQ(k.dump["prefs"], m.dump["prefs"]);
+    std::vector<std::string> klog, mlog;
+    for (auto& l : k.dump["log"]) klog.push_back(l["text"]);
+    for (auto& l : m.dump["log"]) mlog.push_back(l["text"]);
+    EXPECT_EQ(klog, mlog);
+    for (const char* path : {"Game_Play/Game_Manager", "Game_Play/Canvas/Pause_Panel", "Game_Play/Canvas/Skip_Cutscene"}) {
+      nlohmann::json a, b;
+      for (auto& o : k.dump["objects"]) if (o["path"] == path) a = o;
+      for (auto& o : m.dump["objects"]) if (o["path"] == path) b = o;
+      EXPECT_FALSE(a.is_null()) << path;
+      EXPECT_EQ(a, b) << path;
+    }
+  }
 }
 
 TEST_F(KerbsideRun, UnknownSceneIsRefused) {
