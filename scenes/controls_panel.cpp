@@ -21,6 +21,7 @@ Button& panel_button(GameObject& parent, std::string name, Vec2 anchor, Vec2 pos
     Text* t = lo->get_component<Text>();
     t->font_size = font_size;
     t->bold = true;
+    t->color = {1, 1, 1, 1};
   }
   return b;
 }
@@ -56,7 +57,7 @@ GameObject& build_controls_panel(GameObject& canvas) {
 
   Button& reset = panel_button(w, "Reset", {0.5f, 0}, {-360, 24}, {220, 60}, "RESET", {0.8f, 0.45f, 0.12f, 1}, 26);
   reset.on_click_call(screen, "ResetBindings");
-  Button& touch = panel_button(w, "Touch_Controls", {0.5f, 0}, {0, 24}, {420, 60}, "?", {0.18f, 0.46f, 0.86f, 1}, 22);
+  Button& touch = panel_button(w, "Touch_Controls", {0.5f, 0}, {0, 24}, {440, 60}, "?", {0.18f, 0.46f, 0.86f, 1}, 20);
   touch.on_click_call(screen, "ToggleTouchControls");
   screen.touch_label = touch.object().handle();
   Button& back = panel_button(w, "Back", {0.5f, 0}, {360, 24}, {220, 60}, "BACK", {0.3f, 0.33f, 0.4f, 1}, 26);

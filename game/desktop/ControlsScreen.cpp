@@ -90,7 +90,9 @@ void ControlsScreen::show() {
   for (size_t i = 0; i < key_buttons.size() && i < size_t(Action::Count); ++i) {
     const Binding& b = KeyBindings::get(Action(i));
     std::string label = m_waiting == Action(i) ? "..." : KeyBindings::key_label(b.keys[0]);
-    if (m_waiting != Action(i) && b.keys[1] != Key::Unknown) label += "  " + KeyBindings::key_label(b.keys[1]);
+    // Left and right Shift read the same: one name is enough.
+    if (m_waiting != Action(i) && b.keys[1] != Key::Unknown && KeyBindings::key_label(b.keys[1]) != label)
+      label += "  " + KeyBindings::key_label(b.keys[1]);
     set_text(key_buttons[i], std::move(label));
   }
   set_text(prompt, waiting() ? std::string("Press a key for ") + KeyBindings::label(m_waiting) + " (Esc: keep it)"
