@@ -290,6 +290,12 @@ void UiSystem::keys_phase(Input& in) {
       move_focus(dir);
     }
     if (KeyBindings::pressed(Action::Confirm, in) && m_nav.get()) {
+      // Enter presses what the focus is on, and only that: not also the panel's own Enter button.
+      std::erase_if(m_due, [this](const auto& d) {
+        const GameObject* o = d.first.get();
+        const auto* k = o ? o->get_component<KeyShortcut>() : nullptr;
+        return k && k->action == Action::Confirm && d.first != m_nav;
+      });
       const bool already = std::any_of(m_due.begin(), m_due.end(), [this](const auto& d) { return d.first == m_nav; });
       if (!already) m_due.emplace_back(m_nav, false);
     }

@@ -173,6 +173,21 @@ TEST_F(GameplayKeys, ArrowsMoveTheFocusOverThePanelInScreenOrderAndEnterPressesI
   EXPECT_EQ(homes, 0);
 }
 
+TEST_F(GameplayKeys, EnterOnTheCompletedPanelPressesTheFocusedButtonOnly) {
+  load_game_play();
+  frames(2);
+  at("Game_Play/Canvas/Complete_Panel").set_active(true);
+  int& next = count_clicks("Game_Play/Canvas/Complete_Panel/Window/Next_Button", true);
+  int& restart = count_clicks("Game_Play/Canvas/Complete_Panel/Window/Restart", true);
+  tap(Key::Left);  // the first key brings the focus to the panel's main choice, Next
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Next_Button");
+  tap(Key::Left);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Restart");
+  tap(Key::Return);
+  EXPECT_EQ(restart, 1);
+  EXPECT_EQ(next, 0) << "Enter is Next's own key, but the focus is elsewhere";
+}
+
 TEST_F(GameplayKeys, ArrowsDriveWhileNoPanelIsUpAndFKeyIsCoveredByAPanel) {
   load_game_play();
   frames(2);
