@@ -7,6 +7,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario.h"
+#include "engine/assets.h"
 #include "engine/audio_backend.h"
 #include "engine/data_dir.h"
 #include "engine/engine.h"
@@ -16,6 +17,8 @@
 #include "engine/prefs_store.h"
 #include "engine/random.h"
 #include "game/front_end/FPSSettings.h"
+#include "game/desktop/ControlsScreen.h"
+#include "scenes/game_play/level_data.h"
 #include "scenes/scene_table.h"
 
 namespace ks {
@@ -23,6 +26,19 @@ namespace ks {
 int run_app(int argc, char** argv) {
   Options opt;
   if (auto code = parse_options(argc, argv, opt)) return *code;
+  if (!opt.level_text.empty()) {
+    int garage = 0;
+    try {
+      garage = int(load_classic_levels(classic_levels_file()).garage.size());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      return 2;
+    }
+    if (auto err = check_level_choice(opt.level_text, opt.vehicle, garage, opt.level)) {
+      std::fprintf(stderr, "%s\n", err->c_str());
+      return 2;
+    }
+  }
 
   Engine engine;
   PhysicsWorld physics;  // before any scene, so bodies join it as they wake
@@ -58,9 +74,11 @@ int run_app(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   log_open_file(data_dir / "kerbside.log");
+  log_info("assets: {}", assets_dir().string());
   rng().reseed(opt.seed);
   auto prefs = PrefsStore::open(data_dir / "prefs.sqlite");
   engine.set_prefs(prefs.get());
+  ControlsScreen::load_saved(*prefs);
   engine.set_platform(opt.platform == "mobile" ? Platform::Mobile : Platform::Desktop);
 
   RunSetup setup{opt, data_dir, start_index};

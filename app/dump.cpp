@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
+#include "engine/ui.h"
 
 namespace ks {
 
@@ -14,6 +15,10 @@ nlohmann::json make_dump(const Engine& e) {
   json d;
   const GameTime& t = e.time();
   d["time"] = {{"unscaled", t.unscaled_time}, {"game", t.time}, {"scale", t.scale}, {"frames", t.frame_count}};
+  if (UiSystem* ui = UiSystem::instance()) {
+    const GameObject* focus = ui->nav_focus();
+    d["ui"] = {{"focus", focus ? focus->path() : std::string()}, {"keys_captured", ui->keys_captured()}};
+  }
   json scenes = json::array();
   for (auto& s : e.scenes())
     scenes.push_back({{"name", s->name()}, {"build_index", s->build_index()}, {"active", s.get() == e.active_scene()}});

@@ -91,7 +91,11 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
   const Options& o = setup.options;
   start_game(e, setup);
   ScenarioPlayer player(std::move(scenario));
+  InputRecorder recorder;
+  if (!o.record.empty() && recorder.open(o.record))
+    player.set_listener([&recorder](const ScenarioEvent& ev, double now) { recorder.event(ev, now); });
   const double ft = o.frame_time;
+  int64_t ran = 0;
   int64_t limit = -1;
   if (o.frames) limit = *o.frames;
   if (o.seconds) {
@@ -103,7 +107,9 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
     if (o.realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(double(n) * ft));
     e.input().begin_frame();
     if (!player.run_due(e, double(n) * ft)) break;
+    recorder.frame(double(n) * ft, e.input());
     e.frame(float(ft));
+    ran = n + 1;
     if (e.quit_requested()) break;
     if (limit < 0 && player.finished() && n > 0 && !o.script.empty()) {
       // A script without quit and no limit: stop once nothing is left to play.
@@ -114,6 +120,7 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
       break;
     }
   }
+  recorder.finish(double(ran) * ft);
   stop_game(e);
   return 0;
 }

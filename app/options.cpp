@@ -1,8 +1,12 @@
 #include "app/options.h"
 
 #include <cctype>
+#include <charconv>
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "game/saved_state/level_blocks.h"
 
 #include "platform/push_client.h"
 
@@ -27,6 +31,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--verbose", o.verbose, "Keep the log on the terminal for the whole run (the log file keeps it anyway)");
   cli.add_option("--script", o.script, "Scenario script to play")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dump, "Write the game's state as JSON at exit");
+  cli.add_option("--record", o.record, "Write the session's input to FILE as a scenario script (--script plays it)");
   cli.add_option("--platform", o.platform, "desktop or mobile (mobile emulates touch behaviour)")
       ->check(CLI::IsMember({"desktop", "mobile"}));
   cli.add_flag("--no-ads", o.no_ads, "Run with no advert gateway at all");
@@ -40,9 +45,9 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--notifications", o.notifications,
                  "A headless run's answer when the game asks to show notifications: allow or deny")
       ->check(CLI::IsMember({"allow", "deny"}));
-  cli.add_option("--level", o.level, "Play this classic level at once, as the menu would open it")
-      ->check(CLI::Range(0, 39));
-  cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level")->check(CLI::NonNegativeNumber);
+  cli.add_option("--level", o.level_text,
+                 fmt::format("Play this classic level at once, as the menu would open it ({})", level_blocks::blocks_text()));
+  cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level (from 0)");
   cli.add_option("--weather", o.weather, "Environment for --level: day, night or parking")
       ->check(CLI::IsMember({"day", "night", "parking"}));
   cli.add_option("--width", o.width, "Window width")->check(CLI::Range(320, 7680));
@@ -85,6 +90,22 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
                  o.push_broker.c_str());
     return 2;
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> check_level_choice(const std::string& text, int vehicle, int garage_size,
+                                              std::optional<int>& level_out) {
+  level_out.reset();
+  if (text.empty()) return std::nullopt;
+  int v = 0;
+  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || p != text.data() + text.size())
+    return fmt::format("--level: '{}' is not a level number; the levels are {}", text, level_blocks::blocks_text());
+  if (!level_blocks::exists(v)) return fmt::format("--level: there is no level {}; the levels are {}", v, level_blocks::blocks_text());
+  if (vehicle < 0 || vehicle >= garage_size)
+    return fmt::format("--vehicle: there is no vehicle {} in the garage; the vehicles are 0-{}", vehicle,
+                       garage_size - 1);
+  level_out = v;
   return std::nullopt;
 }
 

@@ -20,6 +20,7 @@ struct Options {
   bool verbose = false;
   std::string script;
   std::string dump;
+  std::string record;  ///< write the session's input as a scenario script
   // platform and stand-ins
   std::string platform = "desktop";
   bool no_ads = false;
@@ -31,6 +32,7 @@ struct Options {
   std::string notifications = "deny";  ///< a headless run's answer to the notification permission
   // a classic level without the menu
   std::optional<int> level;
+  std::string level_text;  ///< as typed; checked by check_level_choice
   int vehicle = 0;
   std::string weather = "day";
   // window
@@ -45,5 +47,10 @@ struct Options {
 
 /// Parses the command line. Returns the exit status to stop with (help, bad options), or nothing to run.
 std::optional<int> parse_options(int argc, char** argv, Options& out);
+
+/// Checks --level against the levels the game offers and --vehicle against the garage of `garage_size`
+/// cars; the message to print when one is refused.
+std::optional<std::string> check_level_choice(const std::string& level_text, int vehicle, int garage_size,
+                                              std::optional<int>& level_out);
 
 }  // namespace ks

@@ -15,6 +15,19 @@ namespace {
 
 ClickHandler g_click = nullptr;
 
+PadAxis pad_axis_from_name(std::string_view n) {
+  constexpr const char* names[] = {"leftx", "lefty", "rightx", "righty", "lt", "rt"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    if (n == names[i]) return PadAxis(i);
+  return PadAxis::Count;
+}
+
+const char* pad_axis_name(PadAxis a) {
+  constexpr const char* names[] = {"leftx", "lefty", "rightx", "righty", "lt", "rt"};
+  return size_t(a) < std::size(names) ? names[size_t(a)] : "";
+}
+
+
 struct Token {
   std::string text;
   bool quoted = false;
@@ -169,6 +182,21 @@ std::optional<std::string> parse_line(const std::vector<Token>& tok, ScenarioEve
     if (!tok[3].quoted) return fmt::format("type takes a text in double quotes, got '{}'", tok[3].text);
     ev.verb = ScenarioEvent::Verb::Type;
     ev.arg = tok[3].text;
+  } else if (verb == "pad") {
+    if (auto e = want(2, 2)) return e;
+    ev.verb = ScenarioEvent::Verb::Pad;
+    ev.path = tok[3].text;
+    if (pad_button_from_name(ev.path) == PadButton::Count) return fmt::format("unknown controller button '{}'", ev.path);
+    ev.phase = tok[4].text;
+    if (!phase_ok(ev.phase, false)) return fmt::format("pad button state must be down or up, got '{}'", ev.phase);
+  } else if (verb == "pad-axis") {
+    if (auto e = want(2, 2)) return e;
+    ev.verb = ScenarioEvent::Verb::PadAxis;
+    ev.path = tok[3].text;
+    if (pad_axis_from_name(ev.path) == PadAxis::Count) return fmt::format("unknown controller axis '{}'", ev.path);
+    double v;
+    if (!parse_double(tok[4].text, v) || v < -1 || v > 1) return fmt::format("'{}' is not an axis value from -1 to 1", tok[4].text);
+    ev.x = float(v);
   } else if (verb == "quit") {
     if (auto e = want(0, 0)) return e;
     ev.verb = ScenarioEvent::Verb::Quit;
@@ -176,6 +204,19 @@ std::optional<std::string> parse_line(const std::vector<Token>& tok, ScenarioEve
     return fmt::format("unknown verb '{}'", verb);
   }
   return std::nullopt;
+}
+
+// The line after "at SECONDS", as written.
+std::string rest_after_time(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  for (int word = 0; word < 2 && i != std::string::npos; ++word) {
+    i = line.find_first_of(" \t", i);
+    if (i != std::string::npos) i = line.find_first_not_of(" \t", i);
+  }
+  if (i == std::string::npos) return {};
+  std::string rest = line.substr(i);
+  while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' ')) rest.pop_back();
+  return rest;
 }
 
 }  // namespace
@@ -188,6 +229,8 @@ std::optional<ScenarioError> parse_scenario(const std::string& text, const std::
   std::istringstream in(text);
   std::string line;
   int n = 0;
+  double previous_at = 0.0;
+  int previous_line = 0;
   while (std::getline(in, line)) {
     ++n;
     std::vector<Token> tok;
@@ -195,7 +238,14 @@ std::optional<ScenarioError> parse_scenario(const std::string& text, const std::
     if (tok.empty()) continue;
     ScenarioEvent ev;
     ev.line = n;
+    ev.text = rest_after_time(line);
     if (auto e = parse_line(tok, ev)) return ScenarioError{fmt::format("{}:{}: {}", file, n, *e)};
+    // Events run in file order as time passes: a line earlier than the one before would run late.
+    if (previous_line > 0 && ev.at < previous_at)
+      return ScenarioError{fmt::format("{}:{}: at {} is earlier than line {} (at {}); lines go in time order", file,
+                                       n, tok[1].text, previous_line, previous_at)};
+    previous_at = ev.at;
+    previous_line = n;
     out.events.push_back(std::move(ev));
   }
   return std::nullopt;
@@ -211,12 +261,15 @@ std::optional<ScenarioError> load_scenario(const std::filesystem::path& file, Sc
 
 bool ScenarioPlayer::run_due(Engine& e, double now) {
   // A small tolerance, so that "at 2" is not pushed a frame late by the sum of frame times.
-  while (!m_quit && m_next < m_s.events.size() && m_s.events[m_next].at <= now + 1e-9) run(e, m_s.events[m_next++]);
+  while (!m_quit && m_next < m_s.events.size() && m_s.events[m_next].at <= now + 1e-9) run(e, m_s.events[m_next++], now);
   return !m_quit;
 }
 
-void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev) {
+void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev, double now) {
   using V = ScenarioEvent::Verb;
+  if (m_listener && ev.verb != V::Key && ev.verb != V::Pointer && ev.verb != V::Touch && ev.verb != V::Pad &&
+      ev.verb != V::PadAxis && ev.verb != V::Quit)
+    m_listener(ev, now);
   const std::string where = fmt::format("{}:{}", m_s.file, ev.line);
   switch (ev.verb) {
     case V::Click: {
@@ -280,10 +333,102 @@ void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev) {
     case V::Type:
       e.input().type_text(std::get<std::string>(ev.arg));
       return;
+    case V::Pad:
+      e.input().set_pad_connected(true);
+      e.input().set_pad_button(pad_button_from_name(ev.path), ev.phase == "down");
+      return;
+    case V::PadAxis:
+      e.input().set_pad_connected(true);
+      e.input().set_pad_axis(pad_axis_from_name(ev.path), ev.x);
+      return;
     case V::Quit:
       m_quit = true;
       return;
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+// ---------------------------------------------------------------------------------------------
+
+bool InputRecorder::open(const std::filesystem::path& file) {
+  m_out = std::fopen(file.string().c_str(), "w");
+  if (!m_out) {
+    log_error("record: {} cannot be written", file.string());
+    return false;
+  }
+  m_file = file;
+  std::fputs("# A recorded kerbside session: play it with --script (and the same --level, --vehicle and --weather).\n",
+             m_out);
+  log_info("record: writing the session's input to {}", file.string());
+  return true;
+}
+
+InputRecorder::~InputRecorder() {
+  if (m_out) std::fclose(m_out);
+}
+
+void InputRecorder::line(double now, const std::string& what) {
+  // The shortest text that reads back as the same double, so a replay runs on the same frame.
+  fmt::print(m_out, "at {} {}\n", now, what);
+}
+
+void InputRecorder::frame(double now, const Input& in) {
+  if (!m_out) return;
+  for (size_t i = 1; i < size_t(Key::Count); ++i) {
+    const Key k = Key(i);
+    const bool p = in.key_pressed(k), r = in.key_released(k);
+    if (!p && !r) continue;
+    const char* name = key_name(k);
+    // Both edges in one frame: the key's state now says which came last.
+    if (p && r) {
+      line(now, fmt::format("key {} {}", name, in.key(k) ? "up" : "down"));
+      line(now, fmt::format("key {} {}", name, in.key(k) ? "down" : "up"));
+    } else {
+      line(now, fmt::format("key {} {}", name, p ? "down" : "up"));
+    }
+  }
+  const Vec2 at = in.pointer_position();
+  const bool pressed = in.mouse_pressed(0), released = in.mouse_released(0);
+  if (at != m_pointer && !pressed && !released) line(now, fmt::format("pointer move {} {}", at.x, at.y));
+  if (pressed && released) {
+    line(now, fmt::format("pointer {} {} {}", in.mouse_button(0) ? "up" : "down", at.x, at.y));
+    line(now, fmt::format("pointer {} {} {}", in.mouse_button(0) ? "down" : "up", at.x, at.y));
+  } else if (pressed || released) {
+    line(now, fmt::format("pointer {} {} {}", pressed ? "down" : "up", at.x, at.y));
+  }
+  m_pointer = at;
+  for (const Touch& t : in.touches()) {
+    const char* phase = t.phase == TouchPhase::Began ? "down"
+                        : (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) ? "up"
+                        : t.phase == TouchPhase::Moved ? "move" : nullptr;
+    if (phase) line(now, fmt::format("touch {} {} {} {}", t.id, phase, t.position.x, t.position.y));
+  }
+  if (in.pad_connected() || m_pad_connected) {
+    for (size_t i = 0; i < size_t(PadButton::Count); ++i) {
+      const PadButton b = PadButton(i);
+      if (in.pad_pressed(b)) line(now, fmt::format("pad {} down", pad_button_name(b)));
+      if (in.pad_released(b)) line(now, fmt::format("pad {} up", pad_button_name(b)));
+    }
+    for (size_t i = 0; i < size_t(PadAxis::Count); ++i) {
+      const float v = in.pad_axis(PadAxis(i));
+      if (v != m_axes[i]) line(now, fmt::format("pad-axis {} {}", pad_axis_name(PadAxis(i)), v));
+      m_axes[i] = v;
+    }
+    m_pad_connected = in.pad_connected();
+  }
+}
+
+void InputRecorder::event(const ScenarioEvent& ev, double now) {
+  if (m_out) line(now, ev.text);
+}
+
+void InputRecorder::finish(double now) {
+  if (!m_out) return;
+  line(now, "quit");
+  std::fclose(m_out);
+  m_out = nullptr;
+  log_info("record: {} written", m_file.string());
 }
 
 }  // namespace ks

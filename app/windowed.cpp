@@ -13,11 +13,13 @@
 #include "engine/audio_backend.h"
 #include "engine/device.h"
 #include "engine/engine.h"
+#include "engine/key_bindings.h"
 #include "engine/log.h"
 #include "render/frame.h"
 #include "render/frame_stats.h"
 #include "render/scene_extract.h"
 #include "render/input_bridge.h"
+#include "render/vsync_check.h"
 #include "render/window.h"
 
 namespace ks {
@@ -58,10 +60,10 @@ class WindowSink final : public render::EventSink {
   float m_volume = 1.0f;
 };
 
-std::string timestamped_name() {
+std::string timestamped_name(const char* pattern = "kerbside-%Y%m%d-%H%M%S.png") {
   const std::time_t t = std::time(nullptr);
   char buf[64];
-  std::strftime(buf, sizeof buf, "kerbside-%Y%m%d-%H%M%S.png", std::localtime(&t));
+  std::strftime(buf, sizeof buf, pattern, std::localtime(&t));
   return buf;
 }
 
@@ -95,17 +97,36 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
 
   start_game(e, setup);
   ScenarioPlayer player(std::move(scenario));
+  InputRecorder recorder;
+  if (!o.record.empty()) recorder.open(o.record);
+  player.set_listener([&recorder](const ScenarioEvent& ev, double now) { recorder.event(ev, now); });
   bool screenshot_done = o.screenshot.empty();
   int vsync_applied = e.vsync_count;  // the window was opened with it
+  render::VsyncCheck vsync_check(window.refresh_rate());
+  bool vsync_idle = false;  // the swap accepted vsync but does not wait: pace with the timer
 
   while (!e.quit_requested()) {
     if (e.vsync_count != vsync_applied) {
       window.set_vsync(e.vsync_count > 0);
       vsync_applied = e.vsync_count;
+      vsync_check = render::VsyncCheck(window.refresh_rate());
+      vsync_idle = false;
     }
-    // With vsync the swap paces the loop; a target rate (or 60 without vsync) is held by the pacer.
-    pacer.set_target(e.target_frame_rate > 0 ? e.target_frame_rate : (window.vsync() ? 0 : window.refresh_rate()));
-    const double dt = std::min(pacer.wait(), 0.1);
+    // With vsync the swap paces the loop; a target rate (or the display's rate without a waiting
+    // vsync) is held by the pacer.
+    const bool swap_paces = window.vsync() && !vsync_idle;
+    pacer.set_target(e.target_frame_rate > 0 ? e.target_frame_rate : (swap_paces ? 0 : window.refresh_rate()));
+    const double frame_seconds = pacer.wait();
+    if (swap_paces && e.target_frame_rate <= 0 && e.time().frame_count > 0) {
+      vsync_check.add(frame_seconds);
+      if (vsync_check.swaps_do_not_wait()) {
+        vsync_idle = true;
+        log_info("window: the swap accepted vertical sync but does not wait (a quarter of the frames took under {:.1f} ms); pacing at {} "
+                 "frames a second with the game's timer",
+                 vsync_check.quick_frame() * 1000.0, window.refresh_rate());
+      }
+    }
+    const double dt = std::min(frame_seconds, 0.1);
     const auto busy_from = std::chrono::steady_clock::now();
 
     e.input().begin_frame();
@@ -113,6 +134,14 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     const glm::ivec2 size = window.drawable_size();
     e.input().set_screen_size(Vec2(size));
     if (!player.run_due(e, e.time().unscaled_time)) break;
+    // The record key starts a recording into the data folder, or ends the one being written.
+    if (KeyBindings::pressed(Action::Record, e.input())) {
+      if (recorder.is_open())
+        recorder.finish(e.time().unscaled_time);
+      else
+        recorder.open(setup.data_dir / timestamped_name("kerbside-replay-%Y%m%d-%H%M%S.txt"));
+    }
+    recorder.frame(e.time().unscaled_time, e.input());
     e.frame(float(dt));
 
     extractor.extract(*renderer, &e, size.x, size.y, frame);
@@ -133,6 +162,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     if (o.frames && int64_t(e.time().frame_count) >= *o.frames) break;
     if (o.seconds && e.time().unscaled_time >= *o.seconds) break;
   }
+  recorder.finish(e.time().unscaled_time);
   if (stats.count() > 0)
     log_info("window: {} frames after the first second took {:.1f} ms (median) and {:.1f} ms (99th percentile); "
              "the last one cost {} draw calls and {} triangles",

@@ -28,6 +28,9 @@ std::filesystem::path assets_dir() {
     std::error_code ec;
     const std::filesystem::path beside = exe_dir / ".." / "assets";
     if (std::filesystem::is_directory(beside, ec)) return beside.lexically_normal();
+    // An installed game: <prefix>/bin/kerbside and <prefix>/share/kerbside/assets.
+    const std::filesystem::path installed = exe_dir / ".." / "share" / "kerbside" / "assets";
+    if (std::filesystem::is_directory(installed, ec)) return installed.lexically_normal();
   }
   return std::filesystem::path(KS_SOURCE_DIR) / "assets";
 }

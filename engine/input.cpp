@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 namespace ks {
@@ -10,7 +11,16 @@ constexpr const char* kKeyNames[] = {"unknown", "up",     "down",   "left",     
                                      "a",       "s",      "d",      "q",         "e",          "r",
                                      "f",       "h",      "space",  "return",    "escape",     "tab",
                                      "backspace", "lshift", "rshift", "lctrl",   "lalt",       "f1",
-                                     "f11",     "f12",    "1",      "2",         "3"};
+                                     "f11",     "f12",    "1",      "2",         "3",
+                                     "b", "c", "g", "i", "j", "k", "l", "m", "n", "o", "p", "t", "u", "v", "x",
+                                     "y", "z", "0", "4", "5", "6", "7", "8", "9", "f2", "f3", "f4", "f5", "f6",
+                                     "f7", "f8", "f9", "f10", "rctrl", "ralt"};
+constexpr const char* kPadNames[] = {"a",        "b",         "x",          "y",          "back",
+                                     "start",    "lb",        "rb",         "dpad_up",    "dpad_down",
+                                     "dpad_left", "dpad_right", "lstick",   "rstick"};
+static_assert(std::size(kPadNames) == size_t(PadButton::Count));
+// A stick pushed this far counts as the player picking up the controller.
+constexpr float kPadWakeAxis = 0.5f;
 static_assert(std::size(kKeyNames) == size_t(Key::Count));
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -30,11 +40,37 @@ Key key_from_name(std::string_view name) {
 
 const char* key_name(Key k) { return kKeyNames[size_t(k) < size_t(Key::Count) ? size_t(k) : 0]; }
 
+PadButton pad_button_from_name(std::string_view name) {
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+    if (iequals(name, kPadNames[i])) return PadButton(i);
+  return PadButton::Count;
+}
+
+const char* pad_button_name(PadButton b) { return size_t(b) < size_t(PadButton::Count) ? kPadNames[size_t(b)] : ""; }
+
+void Input::set_pad_button(PadButton b, bool down) {
+  const size_t i = size_t(b);
+  if (i >= m_pad.size() || m_pad[i] == down) return;
+  m_pad[i] = down;
+  (down ? m_pad_pressed : m_pad_released)[i] = true;
+  if (down) {
+    m_last_device = InputDevice::Pad;
+    m_touch_mode = false;
+  }
+}
+
+void Input::set_pad_axis(PadAxis a, float v) {
+  m_axes[size_t(a)] = v;
+  if (std::fabs(v) >= kPadWakeAxis) m_last_device = InputDevice::Pad;
+}
+
 void Input::begin_frame() {
   m_pressed.reset();
   m_released.reset();
   m_mouse_pressed = {};
   m_mouse_released = {};
+  m_pad_pressed = {};
+  m_pad_released = {};
   m_mouse_delta = Vec2(0.0f);
   m_typed.clear();
   // Ended touches are reported for one frame, then dropped; the rest become stationary.
@@ -50,6 +86,10 @@ void Input::set_key(Key k, bool down) {
   if (m_down[i] == down) return;
   m_down[i] = down;
   (down ? m_pressed : m_released)[i] = true;
+  if (down) {
+    m_last_device = InputDevice::Keyboard;
+    m_touch_mode = false;
+  }
 }
 
 void Input::set_pointer_position(Vec2 p) {
@@ -63,9 +103,12 @@ void Input::set_mouse_button(int b, bool down) {
   if (b < 0 || b >= 3 || m_mouse[size_t(b)] == down) return;
   m_mouse[size_t(b)] = down;
   (down ? m_mouse_pressed : m_mouse_released)[size_t(b)] = true;
+  if (down) m_last_device = InputDevice::Mouse;
 }
 
 void Input::set_touch(int id, Vec2 position, TouchPhase phase) {
+  m_last_device = InputDevice::Touch;
+  m_touch_mode = true;
   auto it = std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) { return t.id == id; });
   if (it == m_touches.end()) {
     if (phase != TouchPhase::Began) phase = TouchPhase::Began;

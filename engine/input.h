@@ -16,7 +16,10 @@ namespace ks {
 
 enum class Key : uint8_t {
   Unknown, Up, Down, Left, Right, W, A, S, D, Q, E, R, F, H, Space, Return, Escape, Tab, Backspace,
-  LeftShift, RightShift, LeftCtrl, LeftAlt, F1, F11, F12, Num1, Num2, Num3, Count
+  LeftShift, RightShift, LeftCtrl, LeftAlt, F1, F11, F12, Num1, Num2, Num3,
+  // Added after the first set, so the names of the older ones keep their places.
+  B, C, G, I, J, K, L, M, N, O, P, T, U, V, X, Y, Z, Num0, Num4, Num5, Num6, Num7, Num8, Num9,
+  F2, F3, F4, F5, F6, F7, F8, F9, F10, RightCtrl, RightAlt, Count
 };
 
 /// Key by its script name ("up", "W", "space", "escape"...), case-insensitive.
@@ -33,7 +36,18 @@ struct Touch {
 };
 
 enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
-enum class PadButton : uint8_t { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, Count };
+enum class PadButton : uint8_t {
+  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, LeftStick,
+  RightStick, Count
+};
+
+/// Pad button by its script name ("a", "start", "dpad_up"...), or Count for none.
+PadButton pad_button_from_name(std::string_view name);
+const char* pad_button_name(PadButton b);
+
+/// What the player last used: the on-screen driving controls follow it, and key hints show for keys
+/// and the controller only.
+enum class InputDevice : uint8_t { None, Keyboard, Mouse, Touch, Pad };
 
 class Input {
  public:
@@ -44,8 +58,8 @@ class Input {
   void set_mouse_button(int button, bool down);
   void add_mouse_motion(Vec2 delta_pixels);
   void set_touch(int id, Vec2 position, TouchPhase phase);
-  void set_pad_axis(PadAxis a, float v) { m_axes[size_t(a)] = v; }
-  void set_pad_button(PadButton b, bool down) { m_pad[size_t(b)] = down; }
+  void set_pad_axis(PadAxis a, float v);
+  void set_pad_button(PadButton b, bool down);
   void set_pad_connected(bool on) { m_pad_connected = on; }
   void set_screen_size(Vec2 s) { m_screen = s; }
   void type_text(std::string_view utf8) { m_typed.append(utf8); }
@@ -66,6 +80,15 @@ class Input {
   const std::vector<Touch>& touches() const { return m_touches; }
   float pad_axis(PadAxis a) const { return m_axes[size_t(a)]; }
   bool pad_button(PadButton b) const { return m_pad[size_t(b)]; }
+  bool pad_pressed(PadButton b) const { return m_pad_pressed[size_t(b)]; }
+  bool pad_released(PadButton b) const { return m_pad_released[size_t(b)]; }
+  /// The device of the latest press (or touch, or stick push past its dead zone).
+  InputDevice last_device() const { return m_last_device; }
+  /// Keys or a controller, as opposed to a pointer.
+  bool keys_in_use() const { return m_last_device == InputDevice::Keyboard || m_last_device == InputDevice::Pad; }
+  void set_last_device(InputDevice d) { m_last_device = d; }
+  /// A touch came after the last key or controller press (the mouse changes neither).
+  bool touch_mode() const { return m_touch_mode; }
   bool pad_connected() const { return m_pad_connected; }
   Vec2 screen_size() const { return m_screen; }
   const std::string& typed_text() const { return m_typed; }
@@ -77,7 +100,9 @@ class Input {
   std::array<bool, 3> m_mouse{}, m_mouse_pressed{}, m_mouse_released{};
   std::vector<Touch> m_touches;
   std::array<float, size_t(PadAxis::Count)> m_axes{};
-  std::array<bool, size_t(PadButton::Count)> m_pad{};
+  std::array<bool, size_t(PadButton::Count)> m_pad{}, m_pad_pressed{}, m_pad_released{};
+  InputDevice m_last_device = InputDevice::None;
+  bool m_touch_mode = false;
   bool m_pad_connected = false;
   Vec2 m_screen{1280.0f, 720.0f};
   std::string m_typed;

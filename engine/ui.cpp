@@ -163,6 +163,7 @@ float Canvas::scale_factor() const {
   const Vec2 ref(std::max(reference_resolution.x, 1.0f), std::max(reference_resolution.y, 1.0f));
   const float m = clamp01(match);
   const float by_w = s.x / ref.x, by_h = s.y / ref.y;
+  if (expand) return std::min(by_w, by_h);
   // Exact at the ends and when the aspect matches, so rects stay on whole pixels there.
   if (by_w == by_h || m == 0.0f) return by_w;
   if (m == 1.0f) return by_h;

@@ -40,6 +40,7 @@
 
 #include "engine/component.h"
 #include "engine/engine.h"
+#include "engine/key_bindings.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -122,6 +123,12 @@ class Canvas : public UiComponent {
   Vec2 reference_resolution{1280.0f, 720.0f};
   /// 0 scales by width, 1 by height, between them a blend (in log space, as common UI scalers do).
   float match = 0.5f;
+  /// Scale by the shorter side instead: the whole reference area stays on screen at every aspect,
+  /// from 4:3 to 21:9, and the canvas grows along the longer side (anchored widgets follow the edges).
+  bool expand = true;
+  /// Arrows and the D-pad move a focus between this canvas's widgets when no panel covers the screen.
+  /// Off for screens where the arrows drive (the gameplay canvas); its panels still take the focus.
+  bool keyboard_navigation = true;
 
   /// Window pixels per canvas unit for the current screen size (Input::screen_size()).
   float scale_factor() const;
@@ -393,6 +400,21 @@ class UiSystem : public System {
   GameObject* hovered() const;
 
   InputField* focused() const { return m_focus; }
+
+  // ---- keys and controller (ui_keys.cpp) ----
+  /// The widget the arrows and the D-pad have reached, or null.
+  GameObject* nav_focus() const { return m_nav.get(); }
+  /// Moves the key focus to a widget (null: none).
+  void set_nav_focus(GameObject* o);
+  /// The widgets keys can reach now, in screen order (top to bottom, then left to right): those drawn
+  /// over the topmost panel that covers the screen and takes presses, or, with no such panel, those of
+  /// canvases with keyboard_navigation.
+  void navigable(std::vector<Selectable*>& out);
+  /// Whether a shortcut's widget can be pressed now: shown, interactable, on the top panel.
+  bool reachable(const GameObject& o);
+  /// While a screen waits for a key to bind, keys are its alone: no shortcut, focus move or back.
+  void capture_keys(bool on) { m_keys_captured = on; }
+  bool keys_captured() const { return m_keys_captured; }
   /// Gives the keyboard to a field (null: to none), ending the edit of the one that had it.
   void set_focus(InputField* f);
 
@@ -419,8 +441,25 @@ class UiSystem : public System {
   void refresh_list();
   PointerEvent event_for(const Pointer& p, Vec2 at) const;
 
+  void keys_phase(Input& in);
+  int top_blocker();
+  int entry_of(const GameObject& o);
+  void move_focus(Vec2 dir);
+  void press_widget(GameObject& o);
+  void show_focus_marker();
+
   std::vector<UiDrawEntry> m_list;
   std::vector<Pointer> m_pointers;
+  ObjectHandle m_nav;
+  ObjectHandle m_marker;
+  ObjectHandle m_nav_panel;  // the blocker the focus was chosen under: a new panel takes a new focus
+  std::vector<ObjectHandle> m_held_by_keys;  // widgets held down by a key (pedals, relays)
+  std::vector<Action> m_held_actions;
+  std::vector<Selectable*> m_nav_scratch;
+  std::vector<std::pair<ObjectHandle, bool>> m_due;  // widget, held (else clicked)
+  Vec2 m_stick{0.0f};
+  bool m_edit_ended = false;
+  bool m_keys_captured = false;  // the key that ended an edit is not also a shortcut
   InputField* m_focus = nullptr;
   bool m_mouse_seen = false;
   bool m_list_dirty = true;

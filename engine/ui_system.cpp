@@ -286,6 +286,7 @@ void UiSystem::input_phase() {
     if (m_focus->is_interactable()) m_focus->take_keyboard(in);
     else set_focus(nullptr);
   }
+  keys_phase(in);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -319,6 +320,7 @@ void UiSystem::set_focus(InputField* f) {
   if (m_focus == f) return;
   InputField* old = m_focus;
   m_focus = f;
+  if (old && !f) m_edit_ended = true;
   if (old) old->notify_end_edit();
 }
 

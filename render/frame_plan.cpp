@@ -223,7 +223,10 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
     if (it.mesh == Mesh::Plane && !see_through(it))
       sky_down_to_deg = std::min(sky_down_to_deg, sky_past_floor(it.world, camera_position, reach(it), near_reach));
     const float sx = glm::length(glm::vec3(it.world[0])), sz = glm::length(glm::vec3(it.world[2]));
-    if (it.mesh != Mesh::Plane || (sx <= kPlaneTile && sz <= kPlaneTile)) {
+    // A slab (a road, a pavement: a box far thinner than it is wide) goes in pieces as a plane does, so
+    // that lights reach its top tile by tile.
+    const bool slab = it.mesh == Mesh::Box && glm::length(glm::vec3(it.world[1])) < 0.2f * std::min(sx, sz);
+    if ((it.mesh != Mesh::Plane && !slab) || (sx <= kPlaneTile && sz <= kPlaneTile)) {
       if (!consider(i, it.world, tex)) ++items_culled;
       continue;
     }
@@ -232,6 +235,19 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
     bool any = false;
     const int bx = std::clamp(static_cast<int>(std::ceil(sx / kPlaneBlock)), 1, kMaxBlocks);
     const int bz = std::clamp(static_cast<int>(std::ceil(sz / kPlaneBlock)), 1, kMaxBlocks);
+    // How many pieces a side a lit tile needs so its vertices lie about kPoolTile apart near a spot.
+    auto spot_pool_split = [&](const glm::mat4& tile) {
+      const glm::vec3 centre(tile[3]);
+      const float size = std::max(glm::length(glm::vec3(tile[0])), glm::length(glm::vec3(tile[2])));
+      for (int l = 0; l < lights.count; ++l) {
+        if (lights.direction_cos_outer[l].w < -1.5f) continue;  // a point light
+        const glm::vec4 pr = lights.position_range[l];
+        const float near = std::min(pr.w, kPoolReach) + size;
+        if (glm::dot(glm::vec3(pr) - centre, glm::vec3(pr) - centre) < near * near)
+          return std::clamp(static_cast<int>(std::ceil(size / kPoolTile)), 1, 4);
+      }
+      return 1;
+    };
     auto reached = [&](glm::vec3 centre, float radius) {
       for (int l = 0; l < lights.count; ++l) {
         const glm::vec4 pr = lights.position_range[l];
@@ -305,7 +321,21 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
             glm::vec4 pt;
             sub_plane(world, t, static_cast<float>(j) / tx, static_cast<float>(k) / tz, static_cast<float>(w) / tx,
                       static_cast<float>(h) / tz, piece, pt);
-            any = consider(i, piece, pt, unlit) || any;
+            const int split = unlit ? 1 : spot_pool_split(piece);
+            if (split == 1) {
+              any = consider(i, piece, pt, unlit) || any;
+              continue;
+            }
+            // Close under a spot (a car's headlights): the pool it throws along the ground changes within a
+            // few metres, which vertices a tile apart cannot show.
+            for (int b = 0; b < split; ++b)
+              for (int a = 0; a < split; ++a) {
+                glm::mat4 small;
+                glm::vec4 st;
+                sub_plane(piece, pt, static_cast<float>(a) / split, static_cast<float>(b) / split, 1.0f / split,
+                          1.0f / split, small, st);
+                any = consider(i, small, st, false) || any;
+              }
           }
       }
     if (!any) ++items_culled;

@@ -74,6 +74,10 @@ struct LightBlock {
 /// are joined again into rectangles, and unlit blocks into rows across the view: every triangle costs a
 /// software rasteriser the pixels along its edges twice.
 inline constexpr float kPlaneTile = 12.0f;
+/// Within kPoolReach of a spot light, lit tiles go in pieces of about kPoolTile: a spot aimed along the
+/// ground (headlights) lights it most within a few metres of its foot.
+inline constexpr float kPoolTile = 3.0f;
+inline constexpr float kPoolReach = 24.0f;
 inline constexpr float kPlaneBlock = 48.0f;
 inline constexpr int kMaxBlocks = 16;
 

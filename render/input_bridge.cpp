@@ -39,6 +39,48 @@ Key key_from_sdl(int32_t k) {
     case SDLK_KP_2: return Key::Num2;
     case SDLK_3:
     case SDLK_KP_3: return Key::Num3;
+    case SDLK_b: return Key::B;
+    case SDLK_c: return Key::C;
+    case SDLK_g: return Key::G;
+    case SDLK_i: return Key::I;
+    case SDLK_j: return Key::J;
+    case SDLK_k: return Key::K;
+    case SDLK_l: return Key::L;
+    case SDLK_m: return Key::M;
+    case SDLK_n: return Key::N;
+    case SDLK_o: return Key::O;
+    case SDLK_p: return Key::P;
+    case SDLK_t: return Key::T;
+    case SDLK_u: return Key::U;
+    case SDLK_v: return Key::V;
+    case SDLK_x: return Key::X;
+    case SDLK_y: return Key::Y;
+    case SDLK_z: return Key::Z;
+    case SDLK_0:
+    case SDLK_KP_0: return Key::Num0;
+    case SDLK_4:
+    case SDLK_KP_4: return Key::Num4;
+    case SDLK_5:
+    case SDLK_KP_5: return Key::Num5;
+    case SDLK_6:
+    case SDLK_KP_6: return Key::Num6;
+    case SDLK_7:
+    case SDLK_KP_7: return Key::Num7;
+    case SDLK_8:
+    case SDLK_KP_8: return Key::Num8;
+    case SDLK_9:
+    case SDLK_KP_9: return Key::Num9;
+    case SDLK_F2: return Key::F2;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F4: return Key::F4;
+    case SDLK_F5: return Key::F5;
+    case SDLK_F6: return Key::F6;
+    case SDLK_F7: return Key::F7;
+    case SDLK_F8: return Key::F8;
+    case SDLK_F9: return Key::F9;
+    case SDLK_F10: return Key::F10;
+    case SDLK_RCTRL: return Key::RightCtrl;
+    case SDLK_RALT: return Key::RightAlt;
     default: return Key::Unknown;
   }
 }
@@ -86,6 +128,7 @@ void InputBridge::on_focus(bool gained) {
   // Keys released while another window has focus never arrive: let go of everything now.
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i) m_input.set_key(static_cast<Key>(i), false);
   for (int b = 0; b < 3; ++b) m_input.set_mouse_button(b, false);
+  for (size_t b = 0; b < static_cast<size_t>(PadButton::Count); ++b) m_input.set_pad_button(static_cast<PadButton>(b), false);
 }
 
 void InputBridge::on_pad_axis(int axis, float value) {
@@ -113,6 +156,12 @@ void InputBridge::on_pad_button(int button, bool down) {
     case SDL_CONTROLLER_BUTTON_START: b = PadButton::Start; break;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = PadButton::LeftShoulder; break;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = PadButton::RightShoulder; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: b = PadButton::DPadUp; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: b = PadButton::DPadDown; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: b = PadButton::DPadLeft; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: b = PadButton::DPadRight; break;
+    case SDL_CONTROLLER_BUTTON_LEFTSTICK: b = PadButton::LeftStick; break;
+    case SDL_CONTROLLER_BUTTON_RIGHTSTICK: b = PadButton::RightStick; break;
     default: return;
   }
   m_input.set_pad_button(b, down);

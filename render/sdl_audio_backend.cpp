@@ -1,12 +1,43 @@
 #include "render/sdl_audio_backend.h"
 
 #include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 
 namespace ks {
 
 namespace {
+
+// A machine without a sound card and without a sound server: SDL would try each of its drivers and the
+// sound library would print a page of errors on the way. Nothing can play there, so do not ask.
+bool no_sound_anywhere() {
+  if (const char* d = std::getenv("SDL_AUDIODRIVER"); d && *d) return false;  // asked for by name
+  if (const char* p = std::getenv("PULSE_SERVER"); p && *p) return false;
+  std::error_code ec;
+  std::vector<std::filesystem::path> sockets;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+    sockets.emplace_back(std::filesystem::path(run) / "pulse" / "native");
+    sockets.emplace_back(std::filesystem::path(run) / "pipewire-0");
+  }
+  sockets.emplace_back(std::filesystem::path("/run/user") / std::to_string(::getuid()) / "pulse" / "native");
+  sockets.emplace_back("/run/pulse/native");
+  for (const auto& s : sockets)
+    if (std::filesystem::exists(s, ec)) return false;
+  std::ifstream cards("/proc/asound/cards");
+  if (!cards) return true;
+  std::string line;
+  while (std::getline(cards, line))
+    if (line.find("no soundcards") == std::string::npos && line.find_first_not_of(' ') != std::string::npos)
+      return false;
+  return true;
+}
 
 void device_callback(void* user, Uint8* stream, int len) {
   static_cast<AudioMixer*>(user)->mix(reinterpret_cast<float*>(stream), len / int(2 * sizeof(float)));
@@ -18,6 +49,10 @@ SdlAudioBackend::SdlAudioBackend(AudioMixer& mixer) : NullAudioBackend(mixer) { 
 SdlAudioBackend::SdlAudioBackend() : SdlAudioBackend(audio::mixer()) {}
 
 void SdlAudioBackend::open() {
+  if (no_sound_anywhere()) {
+    log_warning("audio: sound is off (this machine has no sound card or sound server)");
+    return;
+  }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log_warning("audio: no sound device ({}); the game plays silently", SDL_GetError());
     return;

@@ -1,6 +1,7 @@
 #pragma once
 // Drives the player's car from the keyboard (arrows or WASD, space for the handbrake, Q and E for the
-// left and right indicators) and from a game controller the window has read into the same Input.
+// left and right indicators, X for the hazard lights; see key_bindings.h) and from a game controller
+// the window has read into the same Input.
 // Active only while ControlSettings says the input comes from the keyboard.
 #include "engine/component.h"
 #include "engine/input.h"

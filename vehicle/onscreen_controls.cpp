@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/touch_only.h"
 #include "vehicle/pedal_button.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -124,7 +125,8 @@ void OnScreenControls::show_steering_kind() {
 
 void OnScreenControls::on_update() {
   show_steering_kind();
-  if (ControlSettings::input_source != ControlSettings::InputSource::Mobile) return;
+  // On the desktop a touch takes the controls over from the keys until the next key press.
+  if (ControlSettings::input_source != ControlSettings::InputSource::Mobile && !engine().input().touch_mode()) return;
   VehicleController* car = target ? target.get() : VehicleController::active_player();
   if (!car) return;
   car->set_input(read());
@@ -133,7 +135,7 @@ void OnScreenControls::on_update() {
 
 void OnScreenControls::on_disabled() {
   // Hidden with a finger on the accelerator: the car must not keep the last input for ever.
-  if (m_driven && ControlSettings::input_source == ControlSettings::InputSource::Mobile)
+  if (m_driven && (ControlSettings::input_source == ControlSettings::InputSource::Mobile || engine().input().touch_mode()))
     if (VehicleController* car = target ? target.get() : VehicleController::active_player(); car == m_driven.get())
       car->set_input(DriveInput{});
   m_driven = {};
@@ -186,6 +188,9 @@ OnScreenControls& build_onscreen_controls(GameObject& canvas) {
   GameObject& nos = labelled(
       ui::make_image(root, "NosBtn", bottom_right, Vec2(-40, 290), Vec2(140, 120), Vec4(0.3f, 0.6f, 1.0f, 0.6f)), "NOS");
   nos.add_component<Button>();
+
+  // Only a touch screen needs them; the boost button is the game's own and stays.
+  for (GameObject* o : {&left, &right, &wheel, &gas, &brk}) o->add_component<TouchOnly>();
 
   OnScreenControls& c = root.add_component<OnScreenControls>();
   c.accelerator = gas.handle();

@@ -9,6 +9,7 @@
 
 #include "engine/animation.h"
 #include "engine/engine.h"
+#include "engine/key_bindings.h"
 #include "engine/physics.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
@@ -86,11 +87,11 @@ void WalkJoystick::show_knob() {
 
 WalkInput read_walk_input(const Input& in, const WalkJoystick* stick) {
   WalkInput w;
-  const float fwd = (in.key(Key::Up) || in.key(Key::W) ? 1.0f : 0.0f) - (in.key(Key::Down) || in.key(Key::S) ? 1.0f : 0.0f);
-  const float side =
-      (in.key(Key::Right) || in.key(Key::D) ? 1.0f : 0.0f) - (in.key(Key::Left) || in.key(Key::A) ? 1.0f : 0.0f);
+  using KB = KeyBindings;
+  const float fwd = (KB::held(Action::Accelerate, in) ? 1.0f : 0.0f) - (KB::held(Action::Brake, in) ? 1.0f : 0.0f);
+  const float side = (KB::held(Action::SteerRight, in) ? 1.0f : 0.0f) - (KB::held(Action::SteerLeft, in) ? 1.0f : 0.0f);
   w.move = Vec2(side, fwd);
-  w.run = in.key(Key::LeftShift) || in.key(Key::RightShift);
+  w.run = KB::held(Action::Run, in);
   if (w.move == Vec2(0.0f) && in.pad_connected()) {
     // The controller reports down as positive.
     w.move = Vec2(dead_zone(in.pad_axis(PadAxis::LeftX)), -dead_zone(in.pad_axis(PadAxis::LeftY)));

@@ -21,6 +21,7 @@
 #include "scenes/game_play/game_play_ui.h"
 #include "scenes/game_play/level_data.h"
 #include "game/stations/parking_car_release.h"
+#include "engine/touch_only.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
@@ -40,11 +41,13 @@ Quat yaw_rot(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)
 // The walking phase: [0] the walking controls' canvas, [1] the walking camera rig, and the character.
 void build_walking_phase(Scene& s, Game_Manager& gm) {
   GameObject& all = s.create("TPS_ALLOBJ");
-  GameObject& canvas = ui::make_canvas(all, "TPS_Controls", 1);
+  // Under the gameplay canvas, so its pause panel covers the stick and the hint.
+  GameObject& canvas = ui::make_canvas(all, "TPS_Controls", -1);
   GameObject& controls = ui::make_rect(canvas, "Walk_Controls", {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
   if (auto* rect = controls.get_component<RectTransform>()) rect->stretch();
   Image& base = ui::make_image(controls, "Joystick", {0.0f, 0.0f}, {170.0f, 170.0f}, {200.0f, 200.0f}, {1, 1, 1, 0.22f});
   auto& stick = base.object().add_component<WalkJoystick>();
+  base.object().add_component<TouchOnly>();
   Image& knob = ui::make_image(base.object(), "Knob", {0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f}, {1, 1, 1, 0.65f});
   knob.raycast_target = false;
   stick.knob = knob.object().handle();

@@ -17,11 +17,14 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "game/desktop/BeltReminder.h"
 #include "game/stations/RCC_CONVAS_MANGE.h"
 #include "game/scene_dressing/confetti_fall.h"
 #include "game/Basic_Game_Temp/Game_Scripts/game_play_hud.h"
 #include "engine/pointer_relay.h"
 #include "engine/screen_fade.h"
+#include "scenes/game_play/game_play_keys.h"
+#include "vehicle/driving_hud.h"
 #include "vehicle/onscreen_controls.h"
 #include "vehicle/pedal_button.h"
 
@@ -114,6 +117,7 @@ DrivingControls build_driving_controls(GameObject& canvas, Game_Manager& gm, Gam
   d.root = &rcc;
   d.blur = &blur_img;
   OnScreenControls& controls = build_onscreen_controls(rcc);
+  build_driving_hud(rcc);
   d.controls = &controls;
   GameObject& panel = controls.object();
 
@@ -421,6 +425,8 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   hud_rules.accelerator = d.controls->accelerator;
   hud_rules.gear_forward_mark = d.forward_mark->handle();
   hud_rules.gear_reverse_mark = d.reverse_mark->handle();
+  add_game_play_keys(canvas);
+  canvas.add_component<BeltReminder>().accelerator = d.controls->accelerator;
   return out;
 }
 

@@ -201,11 +201,12 @@ PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, s
   const float lamp_y = b.y - h.y * 0.2f;
   for (float side : {-1.0f, 1.0f}) {
     GameObject& beam = make(s, car, side < 0 ? "HeadLight_L" : "HeadLight_R", {side * h.x * 0.65f, lamp_y, h.z + 0.1f});
-    beam.set_local_rotation(euler_deg(6.0f, 0.0f, 0.0f));
+    // Aimed at the road a few metres ahead, and bright: light that skims the ground gives little.
+    beam.set_local_rotation(euler_deg(8.0f, 0.0f, 0.0f));
     auto& l = beam.add_component<Light>(LightType::Spot);
     l.color = {1.0f, 0.96f, 0.86f, 1};
-    l.intensity = 2.2f;
-    l.range = 45.0f;
+    l.intensity = 5.0f;
+    l.range = 50.0f;
     l.spot_angle = 60.0f;
     out.headlights.push_back(&beam);
   }

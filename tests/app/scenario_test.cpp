@@ -16,6 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A script that taps one key at 1 s and quits at 3 s.
+std::string fmt_line(const std::string& key) {
+  return "at 1 key " + key + " down\nat 1 key " + key + " up\nat 3 quit\n";
+}
+
 TEST(ScenarioParse, ReadsEveryVerbWithItsArguments) {
   const std::string text = R"(# a comment line
 at 0 set-pref int Mode1 3
@@ -70,6 +75,10 @@ TEST(ScenarioParse, AMalformedLineNamesFileLineAndFault) {
       {"at 1 quit now", "'quit' takes 0 arguments"},
       {"at 1 type Ada", "type takes a text in double quotes, got 'Ada'"},
       {"at 1 type", "'type' takes 1 argument, got 0"},
+      {"at 1 pad z down", "unknown controller button 'z'"},
+      {"at 1 pad a sideways", "must be down or up"},
+      {"at 1 pad-axis leftx 2", "not an axis value from -1 to 1"},
+      {"at 1 pad-axis tilt 0", "unknown controller axis 'tilt'"},
   };
   for (const Case& c : cases) {
     Scenario s;
@@ -79,6 +88,14 @@ TEST(ScenarioParse, AMalformedLineNamesFileLineAndFault) {
     EXPECT_NE(err->message.find("drive.txt:4: "), std::string::npos) << err->message;
     EXPECT_NE(err->message.find(c.says), std::string::npos) << c.line << " -> " << err->message;
   }
+}
+
+TEST(ScenarioParse, ALineEarlierThanTheOneBeforeIsAnErrorAndEqualTimesAreFine) {
+  Scenario s;
+  EXPECT_FALSE(parse_scenario("at 1 key f down\nat 1 key f up\n# later\nat 2 quit\n", "t.txt", s));
+  auto err = parse_scenario("at 1 key f down\n\nat 3 key f up\nat 2.5 quit\n", "t.txt", s);
+  ASSERT_TRUE(err);
+  EXPECT_NE(err->message.find("t.txt:4: at 2.5 is earlier than line 3 (at 3)"), std::string::npos) << err->message;
 }
 
 // ---- whole runs of the executable ----
@@ -159,6 +176,127 @@ TEST_F(KerbsideRun, AMalformedScriptStopsBeforeTheFirstFrameWithStatusTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("bad.txt:2: unknown verb 'jump'"), std::string::npos) << r.err;
   EXPECT_FALSE(r.dump.is_object()) << "no frame ran, so no dump was written";
+}
+
+TEST_F(KerbsideRun, LevelsAndVehiclesTheGameDoesNotOfferAreRefusedSayingWhichItDoes) {
+  struct Case {
+    const char* args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"--level abc", "--level: 'abc' is not a level number; the levels are 0-9, 10-19, 20-24, 29-34"},
+      {"--level 3x", "'3x' is not a level number"},
+      {"--level 25", "--level: there is no level 25; the levels are 0-9, 10-19, 20-24, 29-34"},
+      {"--level 28", "there is no level 28"},
+      {"--level 35", "there is no level 35"},
+      {"--level -1", "there is no level -1"},
+      {"--level 3 --vehicle 5", "--vehicle: there is no vehicle 5 in the garage; the vehicles are 0-4"},
+      {"--level 3 --vehicle -1", "there is no vehicle -1"},
+  };
+  for (const Case& c : cases) {
+    const RunResult r = run(std::string(c.args) + " --frames 1");
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << " -> " << r.err;
+  }
+  for (const char* ok : {"--level 0", "--level 24", "--level 29 --vehicle 4", "--level 34"}) {
+    const RunResult r = run(std::string(ok) + " --frames 1");
+    EXPECT_EQ(r.status, 0) << ok << ": " << r.err;
+  }
+}
+
+// A session recorded while a script plays it, then the recording played on its own: the same end state.
+TEST_F(KerbsideRun, ARecordedSessionReplaysToTheSameEndState) {
+  const fs::path script = write("s.txt", R"(at 0.5 key up down
+at 0.7 key up up
+at 1 key b down
+at 1.1 key b up
+at 1.5 key up down
+at 2 pad-axis lefty -0.8
+at 2.2 pad x down
+at 2.3 pad x up
+at 2.4 pointer move 640 360
+at 3 call //Game_Manager Play_Car_Horngp
+at 4.25 key right down
+at 5.5 key right up
+at 6 click Game_Play/Canvas/Pause_Btn
+at 6.5 key escape down
+at 6.5 key escape up
+)");
+  const fs::path recording = dir / "replay.txt";
+  const RunResult original = run("--level 10 --seconds 9 --script " + script.string() + " --record " + recording.string());
+  ASSERT_EQ(original.status, 0) << original.err;
+  std::ifstream f(recording);
+  std::stringstream text;
+  text << f.rdbuf();
+  EXPECT_NE(text.str().find("key b down"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("pad x down"), std::string::npos) << text.str();
+  EXPECT_NE(text.str().find("call //Game_Manager Play_Car_Horngp"), std::string::npos) << text.str();
+
+  fs::remove_all(dir / "data");  // a fresh saved store, as the original had
+  const RunResult replay = run("--level 10 --script " + recording.string());
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  for (const char* part : {"objects", "prefs", "scenes", "sounds", "time"})
+    EXPECT_EQ(original.dump[part], replay.dump[part]) << part;
+  // And the run went somewhere: the car drove off the start.
+  bool moved = false;
+  for (auto& o : replay.dump["objects"])
+    if (o["path"] == "Game_Play/Parking_Vehicle/Vehicle_0_Hatchback") moved = o["position"][2].get<double>() > 2.0;
+  EXPECT_TRUE(moved);
+}
+
+// A key chosen on the controls screen is the key on the next start of the game.
+TEST_F(KerbsideRun, AKeyChosenOnTheControlsScreenIsKeptForTheNextRun) {
+  const fs::path choose = write("choose.txt", R"(at 0.5 click Main_Menu/Main_Menu/Canvas/Controls
+at 1 click Main_Menu/Main_Menu/Canvas/Controls_Panel/Window/Key_seat_belt
+at 1.5 key k down
+at 1.6 key k up
+at 2 quit
+)");
+  const RunResult first = run("--scene Main_Menu --script " + choose.string());
+  ASSERT_EQ(first.status, 0) << first.err;
+  const fs::path drive = write("drive.txt", R"(at 1 key k down
+at 1.1 key k up
+at 1.5 key up down
+at 4 quit
+)");
+  const RunResult second = run("--level 10 --script " + drive.string());
+  ASSERT_EQ(second.status, 0) << second.err;
+  bool moved = false;
+  for (auto& o : second.dump["objects"])
+    if (o["path"] == "Game_Play/Parking_Vehicle/Vehicle_0_Hatchback") moved = o["speed_kmh"].get<double>() > 3.0;
+  EXPECT_TRUE(moved) << "K fastened the belt in the second run";
+}
+
+// A key presses its button exactly as a click does: the same operations run, the same adverts are
+// asked for, the same state follows.
+TEST_F(KerbsideRun, AKeyAndAClickOnTheSameButtonLeaveTheSameGame) {
+  struct Case {
+    const char* key;
+    const char* button;
+  };
+  for (const Case& c : {Case{"return", "Game_Play/Canvas/Skip_Cutscene"}, Case{"p", "Game_Play/Canvas/Pause_Btn"}}) {
+    SCOPED_TRACE(c.key);
+    const fs::path by_key = write("k.txt", fmt_line(c.key));
+    const fs::path by_click = write("c.txt", std::string("at 1 click ") + c.button + "\nat 3 quit\n");
+    fs::remove_all(dir / "data");
+    const RunResult k = run("--level 0 --script " + by_key.string());
+    fs::remove_all(dir / "data");
+    const RunResult m = run("--level 0 --script " + by_click.string());
+    ASSERT_EQ(k.status, 0);
+    ASSERT_EQ(m.status, 0);
+    EXPECT_EQ(k.dump["prefs"], m.dump["prefs"]);
+    std::vector<std::string> klog, mlog;
+    for (auto& l : k.dump["log"]) klog.push_back(l["text"]);
+    for (auto& l : m.dump["log"]) mlog.push_back(l["text"]);
+    EXPECT_EQ(klog, mlog);
+    for (const char* path : {"Game_Play/Game_Manager", "Game_Play/Canvas/Pause_Panel", "Game_Play/Canvas/Skip_Cutscene"}) {
+      nlohmann::json a, b;
+      for (auto& o : k.dump["objects"]) if (o["path"] == path) a = o;
+      for (auto& o : m.dump["objects"]) if (o["path"] == path) b = o;
+      EXPECT_FALSE(a.is_null()) << path;
+      EXPECT_EQ(a, b) << path;
+    }
+  }
 }
 
 TEST_F(KerbsideRun, UnknownSceneIsRefused) {

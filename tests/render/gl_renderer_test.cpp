@@ -19,6 +19,9 @@
 namespace ks::render {
 namespace {
 
+// The car's headlights as the level builder makes them (kept in step by hand).
+constexpr float kHeadlightTiltDeg = 8.0f, kHeadlightRange = 50.0f, kHeadlightSpotAngle = 60.0f, kHeadlightIntensity = 5.0f;
+
 glm::mat4 placed(glm::vec3 at, glm::vec3 scale = glm::vec3(1), glm::quat rot = glm::quat(1, 0, 0, 0)) {
   return glm::translate(glm::mat4(1), at) * glm::mat4_cast(rot) * glm::scale(glm::mat4(1), scale);
 }
@@ -204,6 +207,48 @@ TEST_F(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
   EXPECT_GT(px(img, sx(15), sy(5)).b, 150) << "inside the spot's cone";
   EXPECT_TRUE(near_color(px(img, sx(5), sy(5)), {0, 0, 0}, 2)) << "outside the spot's cone";
   EXPECT_TRUE(near_color(px(img, sx(0), sy(-5)), {0, 0, 0}, 2)) << "between the two";
+}
+
+// A night road seen from behind a car, as the chase camera sees it: the two headlights, aimed as the
+// car's are, must brighten the road ahead well above the night's own light.
+TEST_F(GlRender, HeadlightsLightTheRoadAheadAtNight) {
+  frame.sky.enabled = false;
+  frame.camera.clear_color = {0, 0, 0, 1};
+  frame.sun.ambient = glm::vec3(0.12f);
+  frame.camera.position = {0, 2.6f, -6};
+  frame.camera.rotation = glm::angleAxis(glm::radians(10.0f), glm::vec3(1, 0, 0));
+  // The level builder's road: a slab of asphalt 9 cm thick.
+  DrawItem road;
+  road.mesh = Mesh::Box;
+  road.world = placed({0, -0.045f, 100}, {8, 0.09f, 240});
+  road.color = {0.35f, 0.35f, 0.38f, 1};
+  frame.items.push_back(road);
+  // Mean brightness of the road 4-25 m ahead of the lamps, in the middle of the lane.
+  auto road_ahead = [&](const Image& img) {
+    long sum = 0, n = 0;
+    for (int y = kH / 2; y < kH * 9 / 10; ++y)
+      for (int x = kW * 2 / 5; x < kW * 3 / 5; ++x) {
+        const uint8_t* p = img.at(x, y);
+        sum += p[0] + p[1] + p[2];
+        ++n;
+      }
+    return double(sum) / double(3 * n);
+  };
+  const double dark = road_ahead(shoot("night_road_dark"));
+  for (float side : {-0.6f, 0.6f}) {
+    Light beam;
+    beam.kind = Light::Kind::Spot;
+    beam.position = {side, 0.65f, 2.2f};
+    beam.direction = glm::angleAxis(glm::radians(kHeadlightTiltDeg), glm::vec3(1, 0, 0)) * glm::vec3(0, 0, 1);
+    beam.range = kHeadlightRange;
+    beam.spot_angle_deg = kHeadlightSpotAngle;
+    beam.intensity = kHeadlightIntensity;
+    beam.color = {1.0f, 0.96f, 0.86f};
+    frame.lights.push_back(beam);
+  }
+  const double lit = road_ahead(shoot("night_road_lit"));
+  EXPECT_GT(lit, dark * 2.5) << "dark " << dark << ", lit " << lit;
+  EXPECT_GT(lit - dark, 20.0) << "dark " << dark << ", lit " << lit;
 }
 
 TEST_F(GlRender, TexturesFollowOffsetAndBlendByAlpha) {

@@ -145,6 +145,7 @@ struct ScreenState {
 };
 
 TEST_F(GameplayScreen, ButtonsOfEachScreenStateAreNotCovered) {
+  eng.set_platform(Platform::Mobile);  // as a touch player sees it: the pedals are up too
   load_game_play();
   frames(1);
   // The skip button follows the cutscene: it plays only in the cutscene state.

@@ -137,4 +137,32 @@ TEST(LevelRuns, FreshStoreFromTheSplashThroughProfileMenuLevelNextAndAPurchase) 
   EXPECT_FALSE(r.shown("Main_Menu/Main_Menu/Canvas/WelcomePanel")) << "once per cold start";
 }
 
+// Keys alone, or a controller alone, no click and no call: the same levels to the end, and Enter (A)
+// on the completed panel is its Next, which opens the following level at once.
+TEST(LevelRuns, KeysOrAControllerAloneCompleteADrivingAndAParkingLevelAndGoOnToTheNext) {
+  struct Case {
+    int level;
+    const char* script;
+    const char* points_key;
+    int points;
+  };
+  for (const Case& c : {Case{0, "level0_keyboard_only.txt", "Mode1", 500}, Case{10, "level10_keyboard_only.txt", "Mode2", 300},
+                        Case{0, "level0_controller_only.txt", "Mode1", 500}}) {
+    SCOPED_TRACE(c.script);
+    const LevelRun r = play(c.level, c.script);
+    ASSERT_TRUE(r.dump.is_object());
+    EXPECT_EQ(r.pref("Points"), c.points);
+    EXPECT_EQ(r.pref(c.points_key), 2) << "the next level opened";
+    EXPECT_EQ(r.at("Game_Play/Game_Manager")["Level_Number"], c.level + 1) << "Next went on to it";
+  }
+}
+
+TEST(LevelRuns, TheAcceleratorBeforeTheSeatBeltShowsTheBeltReminderAndTheCarStays) {
+  const LevelRun r = play(10, "level10_up_before_belt.txt");
+  ASSERT_TRUE(r.dump.is_object());
+  EXPECT_TRUE(r.shown("Game_Play/Canvas/SeatBletNotDone"));
+  EXPECT_EQ(r.at("Game_Play/Canvas")["shown_count"], 1);
+  EXPECT_LT(r.at("Game_Play/Parking_Vehicle/Vehicle_0_Hatchback")["speed_kmh"].get<double>(), 0.5);
+}
+
 }  // namespace

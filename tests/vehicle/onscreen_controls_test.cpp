@@ -21,6 +21,7 @@ class OnScreenControlsTest : public ::testing::Test {
     log_set_stderr(false);
     ControlSettings::input_source = ControlSettings::InputSource::Mobile;
     ControlSettings::control_kind = ControlSettings::ControlKind::TouchButtons;
+    eng.set_platform(Platform::Mobile);  // a touch screen: the controls are up from the start
     GameObject& road = eng.create_object("Road");
     road.set_position(Vec3(0, -0.5f, 0));
     road.add_component<BoxCollider>(Vec3(400, 1, 1000));

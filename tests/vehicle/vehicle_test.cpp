@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/key_bindings.h"
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -449,6 +451,36 @@ TEST_F(VehicleTest, QAndEToggleTheIndicatorsOfThePlayerCar) {
   EXPECT_EQ(car.indicator, Indicator::Right);
   press(Key::E);
   EXPECT_EQ(car.indicator, Indicator::Off);
+}
+
+TEST_F(VehicleTest, XAndTheControllerSwitchTheHazardLightsAndARebindingDrives) {
+  ControlSettings::input_source = ControlSettings::InputSource::Keyboard;
+  KeyBindings::reset();
+  VehicleController& car = make_car();
+  eng.create_object("Driver").add_component<KeyboardDriveInput>();
+  auto step = [&](auto feed) {
+    eng.input().begin_frame();
+    feed(eng.input());
+    eng.frame(GameTime::kFixedDelta);
+  };
+  step([](Input& in) { in.set_key(Key::X, true); });
+  EXPECT_EQ(car.indicator, Indicator::All);
+  step([](Input& in) { in.set_key(Key::X, false); });
+  step([](Input& in) { in.set_pad_button(PadButton::Back, true); });
+  EXPECT_EQ(car.indicator, Indicator::Off) << "the controller's Back switches them off again";
+  step([](Input& in) { in.set_pad_button(PadButton::LeftShoulder, true); });
+  EXPECT_EQ(car.indicator, Indicator::Left);
+
+  KeyBindings::set_key(Action::Accelerate, Key::I);
+  step([](Input& in) { in.set_key(Key::I, true); });
+  EXPECT_EQ(car.input().throttle, 1.0f) << "the key the player chose";
+  step([](Input& in) {
+    in.set_key(Key::I, false);
+    in.set_key(Key::Up, true);
+  });
+  EXPECT_EQ(car.input().throttle, 0.0f) << "Up went to where I was: nowhere";
+  EXPECT_EQ(car.input().brake, 0.0f);
+  KeyBindings::reset();
 }
 
 // A scripted drive through trigger volumes and loose crates ends at the same place to the bit, run
