@@ -33,7 +33,9 @@ struct Touch {
 };
 
 enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
-enum class PadButton : uint8_t { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, Count };
+enum class PadButton : uint8_t {
+  A, B, X, Y, Back, Start, LeftShoulder, RightShoulder, DPadUp, DPadDown, DPadLeft, DPadRight, Count
+};
 
 class Input {
  public:

@@ -113,6 +113,10 @@ void InputBridge::on_pad_button(int button, bool down) {
     case SDL_CONTROLLER_BUTTON_START: b = PadButton::Start; break;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: b = PadButton::LeftShoulder; break;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: b = PadButton::RightShoulder; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: b = PadButton::DPadUp; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: b = PadButton::DPadDown; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: b = PadButton::DPadLeft; break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: b = PadButton::DPadRight; break;
     default: return;
   }
   m_input.set_pad_button(b, down);

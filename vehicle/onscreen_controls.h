@@ -17,6 +17,7 @@
 #include "engine/ui.h"
 #include "vehicle/control_settings.h"
 #include "vehicle/drive_input.h"
+#include "vehicle/steer_ramp.h"
 
 namespace ks {
 
@@ -61,6 +62,8 @@ class OnScreenControls : public Component {
   VehicleController* target = nullptr;
   /// The controls (set by build_onscreen_controls; a scene may wire its own).
   ObjectHandle accelerator, brake, left, right, wheel, boost;
+  /// The arrow buttons are all or nothing, like keys: they steer through the same ramp.
+  SteerRamp ramp;
 
   /// What the controls ask for right now under the current ControlSettings.
   DriveInput read() const;

@@ -22,7 +22,11 @@ constexpr float kUpshiftShare = 0.9f;    // of max rpm
 constexpr float kDownshiftShare = 0.4f;  // low enough that an upshift never lands below it
 constexpr float kSteerRate = 2.5f;       // rad/s at the wheels
 constexpr float kRollingResistance = 0.015f;
-constexpr float kEngineBraking = 0.04f;
+// Engine braking: the drag torque of a closed throttle, as shares of the peak torque, at idle and
+// growing with the revs. Through first gear it stops a car let go at parking speed within a few
+// metres; through top gear it barely slows a car on the open road.
+constexpr float kEngineBrakeIdle = 0.13f;
+constexpr float kEngineBrakeRise = 0.1f;
 constexpr float kStandstill = 0.5f;      // m/s: below this a car with no drive is held
 constexpr float kBlinkHz = 1.5f;
 
@@ -306,23 +310,29 @@ void VehicleController::drive(float dt) {
   }
 
   // Brakes: Bullet takes a wheel's brake as the most impulse it may spend this step.
+  const bool front_driven = s.drive != DriveWheels::Rear;
+  const bool rear_driven = s.drive != DriveWheels::Front;
+  const int driven = (front_driven ? 2 : 0) + (rear_driven ? 2 : 0);
   const float wheel_load = s.mass * 9.81f * 0.25f;
   float brake_impulse = stop_amount * s.brake_force * dt;
+  float engine_drag = 0.0f;  // per driven wheel, this step
   if (force == 0.0f && stop_amount <= 0.01f) {
-    const bool in_gear = m_engine_running && !neutral_gear;
-    brake_impulse = (kRollingResistance + (in_gear ? kEngineBraking : 0.0f)) * wheel_load * dt;
+    brake_impulse = kRollingResistance * wheel_load * dt;
+    // In gear and not mid-shift (the clutch is in), the closed throttle drags the driven wheels.
+    const bool in_gear = m_engine_running && !neutral_gear && m_shift_timer <= 0.0f;
+    if (in_gear) {
+      const float drag_torque = s.max_engine_torque * (kEngineBrakeIdle + kEngineBrakeRise * m_rpm / s.max_rpm);
+      engine_drag = drag_torque * ratio_of(m_gear) * s.final_drive / s.wheel_radius / float(driven) * dt;
+    }
     if (std::fabs(vf) < kStandstill) brake_impulse = 0.5f * s.brake_force * dt;
   }
   m_braking = stop_amount > 0.05f || in.handbrake;
 
-  const bool front_driven = s.drive != DriveWheels::Rear;
-  const bool rear_driven = s.drive != DriveWheels::Front;
-  const int driven = (front_driven ? 2 : 0) + (rear_driven ? 2 : 0);
   for (int i = 0; i < 4; ++i) {
     const bool rear = i >= 2;
     const bool is_driven = rear ? rear_driven : front_driven;
     float f = is_driven ? force / float(driven) : 0.0f;
-    float b = brake_impulse;
+    float b = brake_impulse + (is_driven ? engine_drag : 0.0f);
     if (rear && in.handbrake) {
       f = 0.0f;  // the handbrake locks the rear wheels whatever the engine does
       b += s.handbrake_force * dt;
