@@ -54,6 +54,8 @@ class VehicleController : public Component {
   void kill_engine() { m_engine_running = false; }
   void start_engine() { m_engine_running = true; }
   bool engine_running() const { return m_engine_running; }
+  /// Front wheels straight at once (a car placed by a scene does not keep its old steering).
+  void straighten_wheels() { m_steer_angle = 0.0f; }
 
   /// Top speed in km/h; the engine gives no more drive above it.
   float max_speed_kmh = 120.0f;
