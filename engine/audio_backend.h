@@ -17,8 +17,8 @@ struct PlayRecord {
   std::string source;  ///< the source's object name
   std::string clip;
   bool one_shot = false;
-  float pitch = 1.0f;   ///< the source's pitch and volume when it asked
-  float volume = 1.0f;
+  float pitch = 1.0f;   ///< the source's pitch when it asked
+  float volume = 1.0f;  ///< the source's volume, times a one-shot's own scale
 };
 
 /// A playing source's pitch or volume changed (engine revs, tyre slip), as the headless dump lists

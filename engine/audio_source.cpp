@@ -52,7 +52,7 @@ void AudioSource::note_level() {
 
 void AudioSource::apply_loop(AudioSource& s, bool on) { audio::mixer().set_loop(s.m_id, on); }
 
-void AudioSource::note(const AudioClip* played_clip, bool one_shot) {
+void AudioSource::note(const AudioClip* played_clip, bool one_shot, float scale) {
   if (played_clip == nullptr) return;
   if (m_played.size() < kMaxPlayed) m_played.push_back(played_clip->name);
   PlayRecord r;
@@ -61,7 +61,7 @@ void AudioSource::note(const AudioClip* played_clip, bool one_shot) {
   r.clip = played_clip->name;
   r.one_shot = one_shot;
   r.pitch = pitch.get();
-  r.volume = volume.get();
+  r.volume = volume.get() * scale;
   audio::backend().note_play(r);
 }
 
@@ -72,7 +72,7 @@ void AudioSource::play() {
 
 void AudioSource::play_one_shot(const AudioClip* one_shot, float volume_scale) {
   audio::mixer().play_one_shot(m_id, one_shot, volume_scale);
-  note(one_shot, true);
+  note(one_shot, true, std::max(0.0f, volume_scale));
 }
 
 void AudioSource::stop() { audio::mixer().stop(m_id); }

@@ -83,7 +83,7 @@ class AudioSource : public Component {
   static void apply_loop(AudioSource& s, bool on);
   static void apply_pitch(AudioSource& s, float p);
   void note_level();
-  void note(const AudioClip* played_clip, bool one_shot);
+  void note(const AudioClip* played_clip, bool one_shot, float scale = 1.0f);
 
   SourceId m_id;
   std::vector<std::string> m_played;

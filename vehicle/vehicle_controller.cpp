@@ -235,7 +235,11 @@ void VehicleController::ensure_vehicle(Rigidbody* rb) {
 
 void VehicleController::on_fixed_update() {
   ensure_vehicle(body());
-  if (m_native->ready) drive(GameTime::kFixedDelta);
+  if (m_native->ready) {
+    drive(GameTime::kFixedDelta);
+  } else {
+    m_slip = 0.0f;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,6 +331,7 @@ void VehicleController::drive(float dt) {
     if (std::fabs(vf) < kStandstill) brake_impulse = 0.5f * s.brake_force * dt;
   }
   m_braking = stop_amount > 0.05f || in.handbrake;
+  measure_slip(in.handbrake);
 
   for (int i = 0; i < 4; ++i) {
     const bool rear = i >= 2;
@@ -349,6 +354,29 @@ void VehicleController::drive(float dt) {
   m_steer_angle += std::clamp(target - m_steer_angle, -step, step);
   v.setSteeringValue(m_steer_angle, 0);
   v.setSteeringValue(m_steer_angle, 1);
+}
+
+// From the wheels as the last step left them: the contact patch's velocity across the tyre, the
+// whole of it for a locked rear wheel, and what Bullet reports as past the tyre's grip.
+void VehicleController::measure_slip(bool handbrake) {
+  const btRaycastVehicle& v = *m_native->vehicle;
+  const btRigidBody& chassis = *m_native->chassis;
+  const btVector3 centre = chassis.getCenterOfMassPosition();
+  float slip = 0.0f;
+  for (int i = 0; i < v.getNumWheels(); ++i) {
+    const btWheelInfo& w = v.getWheelInfo(i);
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    const btVector3 at = w.m_raycastInfo.m_contactPointWS;
+    const btVector3 vel = chassis.getVelocityInLocalPoint(at - centre);
+    const btVector3 normal = w.m_raycastInfo.m_contactNormalWS;
+    const btVector3 along_ground = vel - normal * normal.dot(vel);
+    const btVector3 axle = w.m_raycastInfo.m_wheelAxleWS;
+    float s = std::fabs(along_ground.dot(axle));
+    if (handbrake && i >= 2) s = std::max(s, float(along_ground.length()));
+    s = std::max(s, (1.0f - float(w.m_skidInfo)) * float(along_ground.length()));
+    slip = std::max(slip, s);
+  }
+  m_slip = slip;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -407,6 +435,8 @@ void VehicleController::dump(nlohmann::json& entry) const {
   entry["indicator"] = int(indicator);
   entry["can_control"] = m_can_control;
   entry["engine_running"] = m_engine_running;
+  entry["rpm"] = m_rpm;
+  entry["slip_speed"] = m_slip;
 }
 
 }  // namespace ks

@@ -10,6 +10,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
+#include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/TPS_Collison.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Timer.h"
 #include "game/stations/Brake.h"
@@ -23,6 +24,7 @@
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/parking_car_release.h"
 #include "scenes/game_play/pieces.h"
+#include "vehicle/car_audio.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
 #include "vehicle/pedal_button.h"
@@ -345,6 +347,13 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   // The boarding volumes meet the walking character and nothing else.
   if (PhysicsWorld::current())
     for (int layer = 0; layer < kLayerCount; ++layer) physics::set_layer_collision(kBoardingLayer, layer, layer == kWalkerLayer);
+
+  // The cars' own sounds follow the effects channel of the audio service, when there is one.
+  CarAudio::effects_volume = [] {
+    SoundsManager* sm = SoundsManager::instance;
+    const AudioSource* fx = sm ? sm->Other_Musics.get() : nullptr;
+    return fx ? fx->volume.get() : 1.0f;
+  };
 
   Paint paint;
   GameObject& gm_obj = s.create("Game_Manager");

@@ -22,6 +22,7 @@
 #include "game/stations/train_manage.h"
 #include "scenes/game_play/cutscene_traffic.h"
 #include "scenes/game_play/trigger_relay.h"
+#include "vehicle/car_audio.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/walking_character.h"
@@ -267,6 +268,8 @@ PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, s
   auto& coll = car.add_component<Vehicle_collision>();
   coll.Vehicle_Health = v.Vehicle_Health;
   coll.DriverObj = driver;
+  car.add_component<CarAudio>();
+  car.add_component<ImpactFeedback>();
 
   const float lamp_y = b.y - h.y * 0.2f;
   for (float side : {-1.0f, 1.0f}) {
@@ -1088,6 +1091,10 @@ void build_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& v = make(ctx.s, car, "Car_Volume", Vec3(0.0f));
   v.add_component<BoxCollider>(c.half_extents * 2.0f + Vec3(0.8f, 0.6f, 1.0f), center, true);
   v.set_tag("Car");
+  auto& sound = car.add_component<CarAudio>();
+  sound.traffic = true;
+  sound.engine_clip = "engine_traffic";
+  sound.engine_level = 0.35f;
   ctx.traffic.push_back(&f);
 }
 
