@@ -24,6 +24,7 @@
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/parking_car_release.h"
 #include "scenes/game_play/pieces.h"
+#include "scenes/game_play/world_edge.h"
 #include "vehicle/car_audio.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
@@ -318,6 +319,7 @@ LevelBuild build_level(LevelContext& ctx, GameObject& levels, GameObject& cutsce
   out.walker_start->set_local_rotation(yaw_rot(l.TPSStarting_point.yaw));
 
   for (const Piece& p : l.pieces) build_piece(ctx, root, p);
+  build_world_edge(s, root, l, ctx.paint);
   GameObject& after = s.create(fmt::format("Level_{}_AfterCutscene", n), &root);
   out.after = &after;
   for (const Piece& p : l.after_cutscene) build_piece(ctx, after, p);
