@@ -16,6 +16,7 @@
 #include "game/stations/Brake.h"
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Checkpoint_Manager.h"
+#include "game/stations/car_rescue.h"
 #include "game/stations/Gear_manage.h"
 #include "scenes/game_play/backdrop_camera.h"
 #include "scenes/game_play/cutscene_traffic.h"
@@ -407,6 +408,11 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   gears.RED = ui.gear_forward_mark;
   gears.GREEN = ui.gear_reverse_mark;
   auto& checkpoints = s.create("Checkpoint_Manager").add_component<Checkpoint_Manager>();
+  auto& rescue = s.create("CarRescue").add_component<CarRescue>();
+  rescue.Roads.resize(data.levels.size());
+  for (size_t n = 0; n < data.levels.size(); ++n)
+    for (const Piece& p : data.levels[n].pieces)
+      if (p.kind == PieceKind::Road) rescue.Roads[n].push_back(RoadStrip{p.from, p.to, p.width * 0.5f});
   build_station_overlays(s, gm);
 
   GameObject& tmpl = s.create("streetlightinst");
