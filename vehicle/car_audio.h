@@ -32,9 +32,9 @@ class CarAudio : public Component {
   /// The engine loop's clip; empty: "engine_<set-up name>" ("engine_jeep").
   std::string engine_clip;
   /// Loudest the engine gets, before the effects volume (traffic cars are quieter).
-  float engine_level = 0.7f;
-  float skid_level = 0.8f;
-  float impact_level = 1.0f;
+  float engine_level = 0.55f;
+  float skid_level = 0.6f;
+  float impact_level = 0.75f;
   /// A car on a path (no VehicleController): pitch from its speed, loudness from its distance.
   bool traffic = false;
   /// Beyond this distance from the player's car a traffic car is not heard.
