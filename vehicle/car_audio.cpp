@@ -92,6 +92,11 @@ void CarAudio::on_created() {
   if (!engine_sound.is_valid()) engine_sound = sound_child(car, "engine_sound").handle();
   if (!skid_sound.is_valid()) skid_sound = sound_child(car, "skid_sound").handle();
   if (!impact_sound.is_valid()) impact_sound = sound_child(car, "impact_sound").handle();
+}
+
+// The clips are taken at the first frame, so a scene may still name them after adding the component.
+void CarAudio::on_start() {
+  GameObject& car = object();
   if (engine_clip.empty()) {
     const auto* vc = car.get_component<VehicleController>();
     engine_clip = "engine_" + std::string(vc ? vc->setup().name : std::string_view("sedan"));

@@ -63,6 +63,7 @@ class CarAudio : public Component {
 
  protected:
   void on_created() override;
+  void on_start() override;
   void on_disabled() override;
 
  private:

@@ -216,5 +216,34 @@ TEST_F(CarSound, CollisionThumpsShakesAndRumblesByImpactSpeedATriggerDoesNot) {
   EXPECT_EQ(cam.object().child(0)->local_position(), Vec3(0.0f)) << "and leaves the arm where it was";
 }
 
+// A traffic car on its path: a quieter engine of its own, loud near the player's car, gone far away.
+TEST_F(CarSound, TrafficEngineIsQuieterAndFadesWithDistance) {
+  VehicleController& player = make_car(CarPreset::Sedan, Vec3(0, 1.2f, 0));
+  GameObject& traffic = eng.create_object("Traffic_Car");
+  auto& a = traffic.add_component<CarAudio>();
+  a.traffic = true;
+  a.engine_clip = "engine_traffic";
+  a.engine_level = 0.35f;
+  AudioSource* src = nullptr;
+  float last = 2.0f;
+  for (float d : {4.0f, 20.0f, 45.0f, 90.0f}) {
+    SCOPED_TRACE(d);
+    traffic.set_position(Vec3(d, 0.0f, 0.0f));
+    run(0.2f);
+    src = traffic.find_child("engine_sound")->get_component<AudioSource>();
+    EXPECT_LT(src->volume.get(), last);
+    last = src->volume.get();
+  }
+  EXPECT_EQ(last, 0.0f) << "out of hearing";
+  EXPECT_FALSE(src->is_playing());
+  traffic.set_position(Vec3(3.0f, 0.0f, 0.0f));
+  run(0.2f);
+  EXPECT_TRUE(src->is_playing());
+  player.set_input(DriveInput{1.0f, 0.0f, 0.0f, false});
+  run(0.5f);
+  EXPECT_LT(src->volume.get(), sound(player, "engine_sound").volume.get()) << "quieter than the player's own under throttle";
+  EXPECT_EQ(plays_of("engine_traffic"), 2);
+}
+
 }  // namespace
 }  // namespace ks
