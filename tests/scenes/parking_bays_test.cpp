@@ -66,6 +66,31 @@ class ParkingBays : public LevelScene {
       frames(1);
     }
   }
+  // The same backwards: the brake pedal reverses once the car stands, and the tail leads.
+  void reverse(const std::vector<Vec2>& points, float kmh, float seconds) {
+    auto* vc = car().get_component<VehicleController>();
+    size_t next = 0;
+    for (int i = 0; i < int(seconds * 60.0f) && next < points.size(); ++i) {
+      const Vec3 p = car().position();
+      const Vec2 to = points[next] - Vec2(p.x, p.z);
+      if (glm::length(to) < 1.0f) {
+        ++next;
+        continue;
+      }
+      const Vec3 b = -car().forward();
+      const float err = std::atan2(to.x, to.y) - std::atan2(b.x, b.z);
+      const float wrapped = std::atan2(std::sin(err), std::cos(err));
+      DriveInput d;
+      // Backwards, the wheel turns the tail the other way.
+      d.steer = std::clamp(-wrapped * 3.0f, -1.0f, 1.0f);
+      d.brake = vc->speed_kmh() < kmh ? 0.6f : 0.0f;
+      vc->set_input(d);
+      frames(1);
+    }
+    vc->set_input(DriveInput{0.4f, 0.0f, 0.0f, false});  // in reverse the throttle brakes
+    for (int i = 0; i < 120 && vc->speed_kmh() > 0.3f; ++i) frames(1);
+    vc->set_input(DriveInput{});
+  }
 };
 
 // Every bay of the parking levels: a car squarely inside, the right way round, completes; the same
@@ -139,6 +164,32 @@ TEST_F(ParkingBays, SlalomOpensOnlyToTheSlalomLine) {
         12.0f, 40.0f);
   run(2.0f);
   EXPECT_TRUE(finished(b2)) << "ended at " << car().position().x << ", " << car().position().z;
+}
+
+// The proper parks, driven: backing straight into level 14's bay, and a parallel park on level 15
+// (alongside the van, then tail first into the gap).
+TEST_F(ParkingBays, ReversingInAndParallelParkingComplete) {
+  start(14);
+  ParkingBay& b14 = bay(14);
+  reverse({{0.0f, 0.0f}, {0.0f, -9.4f}}, 6.0f, 12.0f);
+  run(1.5f);
+  EXPECT_TRUE(finished(b14)) << "ended at " << car().position().x << ", " << car().position().z;
+
+  start(15);
+  ParkingBay& b15 = bay(15);
+  place_car({6.2f, 0.9f, 33.5f});
+  run(0.5f);
+  reverse({{6.3f, 30.0f}, {7.4f, 27.6f}, {8.7f, 25.6f}, {9.0f, 24.8f}}, 5.0f, 20.0f);
+  // And forward a little on opposite lock to straighten up against the kerb.
+  auto* vc = car().get_component<VehicleController>();
+  for (int i = 0; i < 400 && car().forward().x < -0.05f; ++i) {
+    vc->set_input(DriveInput{vc->speed_kmh() < 3.0f ? 0.3f : 0.0f, 0.0f, 1.0f, false});
+    frames(1);
+  }
+  vc->set_input(DriveInput{});
+  run(1.5f);
+  EXPECT_TRUE(finished(b15)) << "ended at " << car().position().x << ", " << car().position().z
+                             << " facing " << car().forward().x << ", " << car().forward().z;
 }
 
 }  // namespace
