@@ -20,6 +20,7 @@ constexpr float kMargin = 1.0f;
 constexpr float kWallHeight = 6.0f;
 constexpr float kWallThickness = 3.0f;
 constexpr float kBarrierHeight = 0.8f;
+constexpr int kMaxStripes = 30;
 
 void include(WorldBounds& b, Vec2 p) {
   b.min = glm::min(b.min, p);
@@ -79,7 +80,9 @@ GameObject* build_world_edge(Scene& s, GameObject& level_root, const LevelData& 
     auto& r = add_model_renderer(wall);
     r.materials = {paint.red, paint.white};
     const Vec3 face = -sd.outward * (kWallThickness * 0.5f - 0.15f);
-    const float stripe = 4.0f;
+    // Stripes of 4 m, longer on a long side: at most kMaxStripes per side keeps a big level's edge
+    // to a few hundred triangles.
+    const float stripe = std::max(4.0f, sd.length / float(kMaxStripes));
     const int n = std::max(1, int(std::ceil(sd.length / stripe)));
     const float step = sd.length / float(n);
     for (int i = 0; i < n; ++i) {
