@@ -133,9 +133,9 @@ void CarRescue::on_fixed_update() {
   Game_Manager* gm = Game_Manager::_Instance;
   VehicleController* car = gm ? gm->selected_controller() : nullptr;
   if (!car || !car->object().active_in_hierarchy()) return;
-  if (car != m_noted_car || gm->Level_Number != m_noted_level) {
+  if (car->object().handle() != m_noted_car || gm->Level_Number != m_noted_level) {
     forget();
-    m_noted_car = car;
+    m_noted_car = car->object().handle();
     m_noted_level = gm->Level_Number;
   }
   if (!gm->CutScneEnded || engine().time().scale <= 0.0f) return;

@@ -20,6 +20,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/object.h"
 
 namespace ks {
 
@@ -69,7 +70,7 @@ class CarRescue : public Component {
   size_t m_next = 0;
   size_t m_count = 0;
   double m_last_note = -1.0;
-  const VehicleController* m_noted_car = nullptr;
+  ObjectHandle m_noted_car;
   int m_noted_level = -1;
   bool m_pad_back = false;
   int m_rescues = 0;
