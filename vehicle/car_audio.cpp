@@ -86,17 +86,16 @@ AudioSource* CarAudio::source(ObjectHandle h) const {
   return o ? o->get_component<AudioSource>() : nullptr;
 }
 
-void CarAudio::on_created() {
+// The sources and clips are taken at the first frame, so a scene may still set the component up
+// after adding it. A traffic car needs only its engine.
+void CarAudio::on_start() {
   GameObject& car = object();
   if (!car.scene()) return;
   if (!engine_sound.is_valid()) engine_sound = sound_child(car, "engine_sound").handle();
-  if (!skid_sound.is_valid()) skid_sound = sound_child(car, "skid_sound").handle();
-  if (!impact_sound.is_valid()) impact_sound = sound_child(car, "impact_sound").handle();
-}
-
-// The clips are taken at the first frame, so a scene may still name them after adding the component.
-void CarAudio::on_start() {
-  GameObject& car = object();
+  if (!traffic) {
+    if (!skid_sound.is_valid()) skid_sound = sound_child(car, "skid_sound").handle();
+    if (!impact_sound.is_valid()) impact_sound = sound_child(car, "impact_sound").handle();
+  }
   if (engine_clip.empty()) {
     const auto* vc = car.get_component<VehicleController>();
     engine_clip = "engine_" + std::string(vc ? vc->setup().name : std::string_view("sedan"));

@@ -8,8 +8,8 @@
 // A traffic car has no VehicleController: its quieter engine follows its own speed along its path,
 // and fades with its distance from the player's car.
 //
-// The three sounds play on child objects made at creation, "engine_sound", "skid_sound" and
-// "impact_sound", each with its AudioSource. They follow the game's effects volume (effects_volume,
+// The three sounds play on child objects made at the first frame, "engine_sound", "skid_sound" and
+// "impact_sound" (a traffic car has only the first), each with its AudioSource. They follow the game's effects volume (effects_volume,
 // which the gameplay scene points at its audio service) and hold still while game time stands still.
 #include <functional>
 #include <string>
@@ -62,7 +62,6 @@ class CarAudio : public Component {
   void on_collision_enter(const Collision& c) override;
 
  protected:
-  void on_created() override;
   void on_start() override;
   void on_disabled() override;
 
