@@ -130,7 +130,7 @@ TEST_F(CarSound, EngineIdlesParkedFollowsTheEffectsVolumeAndFallsSilentWhenStopp
   EXPECT_FALSE(eng_sound.is_playing()) << "an engine that is off is silent";
 }
 
-TEST_F(CarSound, SkidIsSilentRollingStraightAndSquealsInAHandbrakeTurn) {
+TEST_F(CarSound, SkidIsSilentRollingStraightAndSquealsInAHandbrakeTurnAndUnderHardBraking) {
   VehicleController& car = make_car();
   run(1.0f);
   car.body()->set_velocity(car.object().forward() * (60.0f / 3.6f));
@@ -156,6 +156,19 @@ TEST_F(CarSound, SkidIsSilentRollingStraightAndSquealsInAHandbrakeTurn) {
   car.set_input(DriveInput{});
   run(6.0f);
   EXPECT_EQ(skid.volume.get(), 0.0f) << "stopped, silent again";
+
+  // Flat on the brake from speed: the tyres go past their grip and squeal too.
+  car.body()->set_velocity(car.object().forward() * (90.0f / 3.6f));
+  run(0.1f);
+  DriveInput stop;
+  stop.brake = 1.0f;
+  car.set_input(stop);
+  float braking = 0.0f;
+  for (int i = 0; i < 50; ++i) {
+    run(GameTime::kFixedDelta);
+    braking = std::max(braking, skid.volume.get());
+  }
+  EXPECT_GT(braking, 0.0f);
 }
 
 // Into a wall at two speeds and through a trigger box: the wall thumps, louder and with a stronger
