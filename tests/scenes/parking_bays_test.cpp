@@ -139,14 +139,27 @@ TEST_F(ParkingBays, CrowdedLotBayIsEnteredFromTheAisle) {
   EXPECT_TRUE(finished(b));
 }
 
-// Level 15: a forward drive into the gap cannot get the car inside the lines and straight.
+// Level 15: forward drives into the gap, shallow to steep, cannot get the car inside the lines and
+// straight.
 TEST_F(ParkingBays, ParallelParkCannotBeDoneNoseFirst) {
-  start(15);
-  ParkingBay& b = bay(15);
-  place_car({4.0f, 0.9f, 16.0f});
-  drive({{7.5f, 24.0f}, {9.0f, 27.0f}, {9.0f, 29.0f}}, 6.0f, 12.0f);
-  run(2.0f);
-  EXPECT_FALSE(finished(b));
+  struct Approach {
+    Vec2 from;
+    std::vector<Vec2> line;
+  };
+  const Approach approaches[] = {
+      {{4.0f, 16.0f}, {{7.5f, 24.0f}, {9.0f, 27.0f}, {9.0f, 29.0f}}},
+      {{6.5f, 12.0f}, {{7.0f, 20.0f}, {8.6f, 24.0f}, {9.2f, 27.5f}}},
+      {{2.0f, 20.0f}, {{6.0f, 23.5f}, {8.8f, 25.5f}, {9.0f, 28.0f}}},
+  };
+  for (const Approach& a : approaches) {
+    SCOPED_TRACE(a.from.x);
+    start(15);
+    ParkingBay& b = bay(15);
+    place_car({a.from.x, 0.9f, a.from.y});
+    drive(a.line, 6.0f, 12.0f);
+    run(2.0f);
+    EXPECT_FALSE(finished(b)) << "ended at " << car().position().x << ", " << car().position().z;
+  }
 }
 
 TEST_F(ParkingBays, SlalomOpensOnlyToTheSlalomLine) {
