@@ -16,8 +16,8 @@ namespace {
 
 class ParkingBays : public LevelScene {
  protected:
-  Game_Manager& start(int level) {
-    Game_Manager& g = open(level, 0, level >= 10 && level <= 19 ? Weather::Parking : Weather::Day);
+  Game_Manager& start(int level, int vehicle = 0) {
+    Game_Manager& g = open(level, vehicle, level >= 10 && level <= 19 ? Weather::Parking : Weather::Day);
     g.Skip();
     if (!(level >= 10 && level <= 19)) g.EnterVehicleFun();
     g.SeatBletMnage();
@@ -170,13 +170,17 @@ TEST_F(ParkingBays, SlalomOpensOnlyToTheSlalomLine) {
   EXPECT_LT(car().position().z, 22.0f) << "stopped at the gate";
   EXPECT_FALSE(finished(b));
 
-  start(16);
-  ParkingBay& b2 = bay(16);
-  drive({{-3.0f, 6.0f}, {-3.0f, 12.0f}, {3.0f, 20.0f}, {3.0f, 24.0f}, {-3.0f, 32.0f}, {-3.0f, 36.0f},
-         {3.0f, 44.0f}, {3.0f, 48.0f}, {0.0f, 55.0f}, {0.0f, 63.0f}},
-        12.0f, 40.0f);
-  run(2.0f);
-  EXPECT_TRUE(finished(b2)) << "ended at " << car().position().x << ", " << car().position().z;
+  // The slalom line, in the smallest and the largest car of the garage.
+  for (int vehicle : {0, 4}) {
+    SCOPED_TRACE(vehicle);
+    start(16, vehicle);
+    ParkingBay& b2 = bay(16);
+    drive({{-3.0f, 6.0f}, {-3.0f, 12.0f}, {3.0f, 20.0f}, {3.0f, 24.0f}, {-3.0f, 32.0f}, {-3.0f, 36.0f},
+           {3.0f, 44.0f}, {3.0f, 48.0f}, {0.0f, 55.0f}, {0.0f, 63.0f}},
+          12.0f, 40.0f);
+    run(2.0f);
+    EXPECT_TRUE(finished(b2)) << "ended at " << car().position().x << ", " << car().position().z;
+  }
 }
 
 // The proper parks, driven: backing straight into level 14's bay, and a parallel park on level 15
