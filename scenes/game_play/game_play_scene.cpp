@@ -294,6 +294,22 @@ CutscenePlayer& build_cutscene(Scene& s, GameObject& parent, GameObject& level, 
   return player;
 }
 
+// The rescue for the mouse and the touch screen, beside the car aids of the driving controls (the
+// keys and the controller have R and Back).
+void build_rescue_button(Game_Manager& gm, CarRescue& rescue) {
+  GameObject* controls = gm.Rcc_convas.get();
+  if (!controls) return;
+  Button& b = ui::make_button(*controls, "RescueBtn", {0.0f, 0.0f}, {340.0f, 370.0f}, {130.0f, 90.0f}, "RESCUE",
+                              {0.32f, 0.35f, 0.42f, 0.9f});
+  if (GameObject* label = b.object().find_child("Text")) {
+    Text* t = label->get_component<Text>();
+    t->font_size = 22.0f;
+    t->bold = true;
+    t->color = {1, 1, 1, 1};
+  }
+  b.on_click_call(rescue, "Rescue");
+}
+
 struct LevelBuild {
   GameObject* root = nullptr;
   GameObject* after = nullptr;
@@ -413,6 +429,7 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   for (size_t n = 0; n < data.levels.size(); ++n)
     for (const Piece& p : data.levels[n].pieces)
       if (p.kind == PieceKind::Road) rescue.Roads[n].push_back(RoadStrip{p.from, p.to, p.width * 0.5f});
+  build_rescue_button(gm, rescue);
   build_station_overlays(s, gm);
 
   GameObject& tmpl = s.create("streetlightinst");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics.h"
+#include "engine/ui.h"
 #include "game/stations/car_rescue.h"
 #include "tests/scenes/level_fixture.h"
 #include "vehicle/vehicle_controller.h"
@@ -39,27 +40,43 @@ class Rescue : public LevelScene {
   bool on_road(Vec3 p) const { return std::fabs(p.x) <= 4.0f; }
 };
 
-TEST_F(Rescue, TheKeyPutsTheCarBackOnTheRoadUprightAndStanding) {
-  drive_level0();
-  const float z_on_road = car().position().z;
-  ASSERT_GT(z_on_road, 20.0f);
-  // Off the road, on its side in the grass, still sliding.
-  place_car({25.0f, 1.5f, z_on_road + 10.0f}, 20.0f, 90.0f);
-  car().set_rotation(glm::angleAxis(glm::radians(80.0f), Vec3(0, 0, 1)));
-  frames(1);
-  press(Key::R);
-  EXPECT_EQ(rescue().rescues(), 1);
-  const Vec3 p = car().position();
-  EXPECT_TRUE(on_road(p)) << "x " << p.x;
-  EXPECT_LT(p.z, z_on_road + 1.0f) << "a point it passed, not one ahead";
-  EXPECT_GT(car().up().y, 0.99f) << "upright";
-  EXPECT_GT(car().forward().z, 0.9f) << "facing the way it drove";
-  EXPECT_LT(car().get_component<VehicleController>()->speed_kmh(), 0.5f) << "standing (dropping onto its wheels)";
-  EXPECT_LT(glm::length(car().get_component<Rigidbody>()->angular_velocity()), 0.05f);
-  EXPECT_TRUE(gm->FadeImg->active_self()) << "behind the fade";
-  run(1.0f);
-  EXPECT_EQ(car().get_component<VehicleController>()->wheels_in_contact(), 4) << "and it lands on its wheels";
-  EXPECT_TRUE(on_road(car().position()));
+// The key, the controller's Back button and the on-screen button each put the car back.
+TEST_F(Rescue, PutsTheCarBackOnTheRoadUprightAndStanding) {
+  enum class Way { Key, Pad, Button };
+  for (Way way : {Way::Key, Way::Pad, Way::Button}) {
+    SCOPED_TRACE(int(way));
+    drive_level0();
+    const float z_on_road = car().position().z;
+    ASSERT_GT(z_on_road, 20.0f);
+    // Off the road, on its side in the grass, still sliding.
+    place_car({25.0f, 1.5f, z_on_road + 10.0f}, 20.0f, 90.0f);
+    car().set_rotation(glm::angleAxis(glm::radians(80.0f), Vec3(0, 0, 1)));
+    frames(1);
+    switch (way) {
+      case Way::Key: press(Key::R); break;
+      case Way::Pad:
+        eng.input().set_pad_connected(true);
+        eng.input().set_pad_button(PadButton::Back, true);
+        frames(1);
+        eng.input().set_pad_button(PadButton::Back, false);
+        frames(1);
+        eng.input().set_pad_connected(false);
+        break;
+      case Way::Button: eng.find_path("//RescueBtn")->get_component<Button>()->click(); break;
+    }
+    EXPECT_EQ(rescue().rescues(), 1);
+    const Vec3 p = car().position();
+    EXPECT_TRUE(on_road(p)) << "x " << p.x;
+    EXPECT_LT(p.z, z_on_road + 1.0f) << "a point it passed, not one ahead";
+    EXPECT_GT(car().up().y, 0.99f) << "upright";
+    EXPECT_GT(car().forward().z, 0.9f) << "facing the way it drove";
+    EXPECT_LT(car().get_component<VehicleController>()->speed_kmh(), 0.5f) << "standing (dropping onto its wheels)";
+    EXPECT_LT(glm::length(car().get_component<Rigidbody>()->angular_velocity()), 0.05f);
+    EXPECT_TRUE(gm->FadeImg->active_self()) << "behind the fade";
+    run(1.0f);
+    EXPECT_EQ(car().get_component<VehicleController>()->wheels_in_contact(), 4) << "and it lands on its wheels";
+    EXPECT_TRUE(on_road(car().position()));
+  }
 }
 
 TEST_F(Rescue, RefusedWhileAStationSceneHoldsTheCarAndBeforeTheDrive) {
