@@ -60,8 +60,13 @@ nlohmann::json make_dump(const Engine& e) {
 
   json plays = json::array();
   for (auto& p : audio::backend().plays())
-    plays.push_back({{"time", p.time}, {"source", p.source}, {"clip", p.clip}, {"one_shot", p.one_shot}});
+    plays.push_back({{"time", p.time}, {"source", p.source}, {"clip", p.clip}, {"one_shot", p.one_shot},
+                     {"pitch", p.pitch}, {"volume", p.volume}});
   d["sounds"] = std::move(plays);
+  json levels = json::array();
+  for (auto& l : audio::backend().levels())
+    levels.push_back({{"time", l.time}, {"source", l.source}, {"pitch", l.pitch}, {"volume", l.volume}});
+  d["sound_levels"] = std::move(levels);
 
   json log = json::array();
   for (auto& l : log_lines()) log.push_back({{"level", log_level_name(l.level)}, {"text", l.text}});

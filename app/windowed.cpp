@@ -92,6 +92,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
   render::FrameData frame;
   WindowSink sink(e.input());
   device::set_rumble_hook([&window] { window.rumble(0.6f, 200); });
+  device::set_strength_rumble_hook([&window](float strength, float seconds) { window.rumble(strength, int(seconds * 1000.0f)); });
   render::FramePacer pacer;
   render::FrameStats stats;  // busy time of each frame, pacing excluded, after the first second
 
@@ -170,6 +171,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
              renderer->triangles());
   stop_game(e);
   device::set_rumble_hook(nullptr);
+  device::set_strength_rumble_hook(nullptr);
   return 0;
 }
 

@@ -9,6 +9,11 @@ const std::vector<PlayRecord>& AudioBackend::plays() const {
   return none;
 }
 
+const std::vector<LevelRecord>& AudioBackend::levels() const {
+  static const std::vector<LevelRecord> none;
+  return none;
+}
+
 NullAudioBackend::NullAudioBackend(AudioMixer& mixer) : AudioBackend(mixer) {}
 NullAudioBackend::NullAudioBackend() : NullAudioBackend(audio::mixer()) {}
 
@@ -26,8 +31,13 @@ void NullAudioBackend::note_play(const PlayRecord& record) {
   if (m_plays.size() < kMaxRecords) m_plays.push_back(record);
 }
 
+void NullAudioBackend::note_level(const LevelRecord& record) {
+  if (m_levels.size() < kMaxRecords) m_levels.push_back(record);
+}
+
 void NullAudioBackend::clear_plays() {
   m_plays.clear();
+  m_levels.clear();
   m_play_count = 0;
 }
 

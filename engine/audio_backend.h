@@ -18,6 +18,17 @@ struct PlayRecord {
   std::string source;  ///< the source's object name
   std::string clip;
   bool one_shot = false;
+  float pitch = 1.0f;   ///< the source's pitch when it asked
+  float volume = 1.0f;  ///< the source's volume, times a one-shot's own scale
+};
+
+/// A playing source's pitch or volume changed (engine revs, tyre slip), as the headless dump lists
+/// it. Sources note a change only once it is audible (see AudioSource), so a steady loop notes nothing.
+struct LevelRecord {
+  double time = 0.0;  ///< real seconds since the run started
+  std::string source;
+  float pitch = 1.0f;
+  float volume = 1.0f;
 };
 
 class AudioBackend {
@@ -37,6 +48,10 @@ class AudioBackend {
   virtual void note_play(const PlayRecord& /*record*/) {}
   /// The plays noted so far, oldest first (empty when a device plays them).
   virtual const std::vector<PlayRecord>& plays() const;
+  /// A source's pitch or volume changed audibly (main thread).
+  virtual void note_level(const LevelRecord& /*record*/) {}
+  /// The changes noted so far, oldest first.
+  virtual const std::vector<LevelRecord>& levels() const;
 
  private:
   AudioMixer* m_mixer;
@@ -56,6 +71,9 @@ class NullAudioBackend : public AudioBackend {
   void update(float real_dt) override;
   void note_play(const PlayRecord& record) override;
   const std::vector<PlayRecord>& plays() const override { return m_plays; }
+  /// Kept whether or not a device plays the mix (a recording is described from them).
+  void note_level(const LevelRecord& record) override;
+  const std::vector<LevelRecord>& levels() const override { return m_levels; }
   /// Plays noted in all, including those past kMaxRecords.
   uint64_t play_count() const { return m_play_count; }
   void clear_plays();
@@ -64,6 +82,7 @@ class NullAudioBackend : public AudioBackend {
 
  private:
   std::vector<PlayRecord> m_plays;
+  std::vector<LevelRecord> m_levels;
   uint64_t m_play_count = 0;
   double m_frame_debt = 0.0;
 };

@@ -1,6 +1,7 @@
 #include "engine/audio_mixer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/log.h"
 
@@ -105,6 +106,12 @@ void AudioMixer::set_loop(SourceId id, bool loop) {
   push(Op::Loop, id.index, nullptr, 0.0f, loop);
 }
 
+void AudioMixer::set_pitch(SourceId id, float pitch) {
+  if (!check(id)) return;
+  const float p = std::isfinite(pitch) ? std::clamp(pitch, kMinPitch, kMaxPitch) : 1.0f;
+  push(Op::Pitch, id.index, nullptr, p);
+}
+
 bool AudioMixer::is_playing(SourceId id) const {
   if (!check(id)) return false;
   const MainSlot& m = m_main[id.index];
@@ -175,13 +182,14 @@ void AudioMixer::apply(const Command& c) {
           }
           stop_voice(v);
         }
-        m_voices[size_t(v)] = Voice{nullptr, c.slot, 0, 1.0f, true, true};
+        m_voices[size_t(v)] = Voice{nullptr, c.slot, 0, 0.0f, 1.0f, true, true};
         s.main_voice = v;
         ++s.voices;
       }
       Voice& voice = m_voices[size_t(v)];
       voice.clip = c.clip;
       voice.pos = 0;
+      voice.frac = 0.0f;
       break;
     }
     case Op::OneShot: {
@@ -190,7 +198,7 @@ void AudioMixer::apply(const Command& c) {
         m_dropped.fetch_add(1, std::memory_order_relaxed);
         break;
       }
-      m_voices[size_t(v)] = Voice{c.clip, c.slot, 0, c.value, false, true};
+      m_voices[size_t(v)] = Voice{c.clip, c.slot, 0, 0.0f, c.value, false, true};
       ++s.voices;
       break;
     }
@@ -209,10 +217,46 @@ void AudioMixer::apply(const Command& c) {
     case Op::Loop:
       s.loop = c.flag;
       break;
+    case Op::Pitch:
+      s.pitch = c.value;
+      break;
+  }
+}
+
+// Off the recorded rate: linear interpolation between neighbouring samples, the neighbour past a
+// looping clip's end taken from its start so the seam stays smooth.
+void AudioMixer::advance_pitched(Voice& v, const Slot& s, float* out, int frames) {
+  const float gain = s.volume * v.scale * m_listener_volume.load(std::memory_order_relaxed);
+  const std::vector<float>& src = v.clip->samples;
+  const int length = int(src.size());
+  const bool wraps = v.main && s.loop;
+  const float step = s.pitch;
+  for (int i = 0; i < frames; ++i) {
+    if (out != nullptr) {
+      const int next = v.pos + 1 < length ? v.pos + 1 : (wraps ? 0 : v.pos);
+      const float x = (src[size_t(v.pos)] + (src[size_t(next)] - src[size_t(v.pos)]) * v.frac) * gain;
+      out[2 * size_t(i)] += x;
+      out[2 * size_t(i) + 1] += x;
+    }
+    v.frac += step;
+    const int whole = int(v.frac);
+    v.frac -= float(whole);
+    v.pos += whole;
+    if (v.pos >= length) {
+      if (!wraps) {
+        stop_voice(int(&v - m_voices.data()));
+        return;
+      }
+      v.pos %= length;
+    }
   }
 }
 
 void AudioMixer::advance(Voice& v, const Slot& s, float* out, int frames) {
+  if (s.pitch != 1.0f) {
+    advance_pitched(v, s, out, frames);
+    return;
+  }
   const float gain = s.volume * v.scale * m_listener_volume.load(std::memory_order_relaxed);
   const std::vector<float>& src = v.clip->samples;
   const int length = int(src.size());

@@ -58,6 +58,11 @@ class AudioMixer {
   void set_volume(SourceId id, float volume);
   /// Whether the main voice wraps at its end; applies to what is already playing.
   void set_loop(SourceId id, bool loop);
+  /// Playback rate of every voice of the source (1 as recorded, 2 an octave up), clamped to
+  /// kMinPitch..kMaxPitch; applies to what is already playing.
+  void set_pitch(SourceId id, float pitch);
+  static constexpr float kMinPitch = 0.05f;
+  static constexpr float kMaxPitch = 4.0f;
   /// True while any voice of the source sounds and the source is not paused (a play() not yet
   /// heard by the audio thread counts as sounding). The global pause does not change the answer.
   bool is_playing(SourceId id) const;
@@ -81,7 +86,7 @@ class AudioMixer {
   uint64_t dropped_voices() const { return m_dropped.load(std::memory_order_relaxed); }
 
  private:
-  enum class Op : uint8_t { Add, Remove, Play, OneShot, Stop, Pause, Unpause, Volume, Loop };
+  enum class Op : uint8_t { Add, Remove, Play, OneShot, Stop, Pause, Unpause, Volume, Loop, Pitch };
   struct Command {
     Op op;
     bool flag;
@@ -102,6 +107,7 @@ class AudioMixer {
     const AudioClip* clip = nullptr;
     uint32_t slot = 0;
     int pos = 0;
+    float frac = 0.0f;  // between pos and pos + 1, when the source plays off its recorded rate
     float scale = 1.0f;
     bool main = false;
     bool active = false;
@@ -109,6 +115,7 @@ class AudioMixer {
   // The audio thread's view of a slot.
   struct Slot {
     float volume = 1.0f;
+    float pitch = 1.0f;
     bool loop = false;
     bool paused = false;
     bool used = false;
@@ -122,6 +129,7 @@ class AudioMixer {
   int free_voice();
   void stop_voice(int v);
   void advance(Voice& v, const Slot& s, float* out, int frames);
+  void advance_pitched(Voice& v, const Slot& s, float* out, int frames);
 
   // main thread
   std::vector<MainSlot> m_main;

@@ -51,6 +51,8 @@ class AudioSource : public Component {
   AudioSourceSetting<float> volume{*this, 1.0f, &AudioSource::apply_volume};
   /// Whether the main voice wraps at its end; applies to a clip already playing too.
   AudioSourceSetting<bool> loop{*this, false, &AudioSource::apply_loop};
+  /// Playback rate of all its voices: 1 as recorded, 2 an octave up (clamped to the mixer's range).
+  AudioSourceSetting<float> pitch{*this, 1.0f, &AudioSource::apply_pitch};
   /// Plays `clip` each time the source becomes enabled and active.
   bool play_on_awake = false;
 
@@ -79,10 +81,14 @@ class AudioSource : public Component {
  private:
   static void apply_volume(AudioSource& s, float v);
   static void apply_loop(AudioSource& s, bool on);
-  void note(const AudioClip* played_clip, bool one_shot);
+  static void apply_pitch(AudioSource& s, float p);
+  void note_level();
+  void note(const AudioClip* played_clip, bool one_shot, float scale = 1.0f);
 
   SourceId m_id;
   std::vector<std::string> m_played;
+  float m_noted_pitch = 1.0f;
+  float m_noted_volume = 1.0f;
 };
 
 }  // namespace ks

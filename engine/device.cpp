@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <charconv>
 #include <fstream>
 #include <optional>
@@ -23,6 +25,9 @@ struct State {
   int refresh_rate = 60;
   std::optional<bool> vibration;
   std::function<void()> rumble;
+  std::function<void(float, float)> strength_rumble;
+  int rumbles = 0;
+  float last_rumble = 0.0f;
   bool reachable = true;
   std::function<bool(const std::string&)> opener;
 };
@@ -114,6 +119,23 @@ void vibrate() {
 }
 
 void set_rumble_hook(std::function<void()> hook) { state().rumble = std::move(hook); }
+
+void rumble(float strength, float seconds) {
+  const float s = std::isfinite(strength) ? std::clamp(strength, 0.0f, 1.0f) : 0.0f;
+  if (s <= 0.0f || !(seconds > 0.0f)) return;
+  ++state().rumbles;
+  state().last_rumble = s;
+  if (state().strength_rumble) {
+    state().strength_rumble(s, std::min(seconds, 2.0f));
+  } else if (state().rumble) {
+    state().rumble();
+  }
+}
+
+int rumble_count() { return state().rumbles; }
+float last_rumble_strength() { return state().last_rumble; }
+
+void set_strength_rumble_hook(std::function<void(float, float)> hook) { state().strength_rumble = std::move(hook); }
 
 bool internet_reachable() { return state().reachable; }
 void set_internet_reachable(bool on) { state().reachable = on; }

@@ -41,8 +41,16 @@ bool vibration_supported();
 void set_vibration_supported(bool on);
 /// One short vibration: logged as "vibrate", and felt through the rumble hook when there is one.
 void vibrate();
+/// A rumble of a strength (0..1) for a time: what a knock felt through the wheel is. Not logged
+/// (a bumpy drive would fill the log); felt through the hook, and counted.
+void rumble(float strength, float seconds);
+/// The rumbles asked for since the start, and the last one's strength (for tests and the dump).
+int rumble_count();
+float last_rumble_strength();
 /// What makes a vibration felt (the window sets one that rumbles the controller).
 void set_rumble_hook(std::function<void()> hook);
+/// The same for rumbles of a strength and length; without one they fall back to the plain hook.
+void set_strength_rumble_hook(std::function<void(float strength, float seconds)> hook);
 
 /// Whether the network can be reached (reachable unless the window or a test says otherwise).
 bool internet_reachable();

@@ -41,6 +41,7 @@ const ActionInfo kActions[] = {
     {"confirm", "Skip / confirm", {{K::Return, K::Unknown}, P::A}},
     {"back", "Back", {{K::Escape, K::Unknown}, P::B}},
     {"record", "Record a replay", {{K::F9, K::Unknown}, P::Count}},
+    {"rescue", "Back on the road", {{K::Backspace, K::Unknown}, P::RightStick}},
 };
 static_assert(std::size(kActions) == size_t(Action::Count));
 

@@ -2,7 +2,7 @@
 """Synthesises Kerbside's sound clips into assets/sounds/ as 16-bit mono 44100 Hz WAV files.
 
 Every clip is built from sines, simple waveforms and seeded noise, so running the script again
-gives the same bytes. Loops (engine, alarm, typing, both music tracks) are rendered into a
+gives the same bytes. Loops (the engines, the skid, alarm, typing, both music tracks) are rendered into a
 circular buffer: a note that rings past the end wraps round to the start, so the seam is silent.
 
 Usage: tools/make_sounds.py [--out DIR] [--only NAME ...]
@@ -283,6 +283,120 @@ def make_engine(rng):
     return normalise(soft_clip(normalise(res, 1.0), 1.3), 0.6)
 
 
+def engine_loop(rng, firing, tilt=1.1, even=1.4, third=1.0, half_order=0.0, cutoff=900.0, rasp=0.0,
+                lope=0.12, lope_hz=4.0, clatter=0.0, drive=1.3):
+    """A one-second idle loop of an engine whose cylinders fire `firing` times a second (an integer,
+    so every partial fits the second and the loop is seamless). The character comes from which
+    orders dominate (even for an inline four, every third for a triple, a half order for the uneven
+    beat of a V8), how bright the exhaust is (cutoff), a rasp of firing-synchronous noise and, for a
+    diesel, a clatter of short ticks on every firing."""
+    n = RATE
+    out = [0.0] * n
+    orders = [(k, 1.0) for k in range(1, 40)]
+    if half_order > 0.0:
+        orders += [(k + 0.5, half_order) for k in range(0, 12)]
+    for k, weight in orders:
+        amp = weight / (k ** tilt)
+        if float(k).is_integer():
+            if int(k) % 2 == 0:
+                amp *= even
+            if int(k) % 3 == 0:
+                amp *= third
+        ph = rng.uniform(0.0, TAU)
+        w = TAU * firing * k / RATE
+        for i in range(n):
+            out[i] += amp * math.sin(ph + w * i)
+    if lope > 0.0:
+        out = mul(out, [1.0 + lope * math.sin(TAU * lope_hz * i / n) for i in range(n)])
+    if rasp > 0.0 or clatter > 0.0:
+        # Noise shaped by the firing pulse, in a circular buffer so it loops too.
+        hiss = bandpass(noise(1.0, rng), 600.0, 5000.0)
+        period = RATE / firing
+        for i in range(n):
+            phase = (i % period) / period
+            pulse = math.exp(-phase * 9.0)
+            out[i] += hiss[i] * (rasp * pulse + clatter * (pulse ** 6) * 3.0)
+    # circular low-pass: run twice so the filter state at the seam matches the start
+    a = 1.0 - math.exp(-TAU * cutoff / RATE)
+    y = 0.0
+    for _ in range(2):
+        res = []
+        for v in out:
+            y += a * (v - y)
+            res.append(y)
+    return normalise(soft_clip(normalise(res, 1.0), drive), 0.6)
+
+
+def make_engine_hatchback(rng):
+    """A small triple: a thrummy third order, a little brighter than the sedan."""
+    return engine_loop(rng, 30, tilt=1.05, even=1.0, third=1.8, cutoff=1400.0, rasp=0.05, lope=0.08, lope_hz=5.0)
+
+
+def make_engine_sedan(rng):
+    """The smooth inline four of the standard car."""
+    return engine_loop(rng, 32, cutoff=900.0)
+
+
+def make_engine_pickup(rng):
+    """A big four with a heavier, darker note."""
+    return engine_loop(rng, 27, tilt=1.2, even=1.6, cutoff=750.0, rasp=0.04, lope=0.15, lope_hz=3.0)
+
+
+def make_engine_sports(rng):
+    """A high-revving six: bright, raspy, many strong upper orders."""
+    return engine_loop(rng, 45, tilt=0.8, even=1.1, third=1.5, cutoff=3200.0, rasp=0.18, lope=0.05, lope_hz=6.0, drive=1.8)
+
+
+def make_engine_van(rng):
+    """A diesel four: dull, with the clatter of injection on every firing."""
+    return engine_loop(rng, 26, tilt=1.25, even=1.5, cutoff=1100.0, clatter=0.22, lope=0.06, lope_hz=2.0)
+
+
+def make_engine_jeep(rng):
+    """A V8 burble: the half order gives the uneven lope of a cross-plane crank."""
+    return engine_loop(rng, 22, tilt=1.0, even=1.2, half_order=0.7, cutoff=800.0, rasp=0.08, lope=0.2, lope_hz=3.0, drive=1.6)
+
+
+def make_engine_ambulance(rng):
+    """A smooth diesel six, a lighter clatter than the van."""
+    return engine_loop(rng, 28, tilt=1.15, even=1.2, third=1.6, cutoff=1000.0, clatter=0.1, lope=0.05, lope_hz=2.0)
+
+
+def make_engine_traffic(rng):
+    """Other cars heard from the pavement: a muffled four, little but the low orders."""
+    return engine_loop(rng, 34, tilt=1.4, even=1.3, cutoff=500.0, lope=0.1, lope_hz=3.0)
+
+
+def make_skid(rng):
+    """One second of tyre squeal that loops: a wavering whine near 1 kHz over rubbery noise. The
+    noise runs through resonators twice round a circular buffer, so the seam is seamless."""
+    n = RATE
+    src = noise(1.0, rng)
+    out = [0.0] * n
+    for freq, q, gain in ((930.0, 30.0, 1.0), (1870.0, 24.0, 0.45), (2790.0, 18.0, 0.2)):
+        # the squeal wavers a little, a whole number of times a second
+        b = resonator(src + src, freq, q)[n:]
+        wav = [1.0 + 0.25 * math.sin(TAU * 7.0 * i / n) for i in range(n)]
+        for i in range(n):
+            out[i] += b[i] * gain * wav[i]
+    rub = bandpass(src + src, 300.0, 2500.0)[n:]
+    for i in range(n):
+        out[i] += rub[i] * 0.25
+    return normalise(soft_clip(normalise(out, 1.0), 1.4), 0.6)
+
+
+def make_thump(rng):
+    """A body knock: a falling low thud, a short crunch of panel noise, no glass."""
+    length = 0.45
+    n = int(length * RATE)
+    thud = sweep(95.0, 40.0, length, ((1, 1.0), (2, 0.35)), curve=2.0)
+    thud = mul(thud, decay_env(n, 0.09, attack=0.001))
+    crunch = bandpass(noise(length, rng), 200.0, 2200.0)
+    crunch = mul(crunch, decay_env(n, 0.03))
+    out = [t + 0.5 * c for t, c in zip(thud, crunch)]
+    return normalise(fade_edges(soft_clip(out, 1.5)), 0.9)
+
+
 def make_engine_start(rng):
     """Starter motor whirring, a catch, then the engine settling to idle."""
     out = buffer(1.8)
@@ -522,6 +636,16 @@ CLIPS = {
     "alarm": make_alarm,
     "engine": make_engine,
     "engine_start": make_engine_start,
+    "engine_hatchback": make_engine_hatchback,
+    "engine_sedan": make_engine_sedan,
+    "engine_pickup": make_engine_pickup,
+    "engine_sports": make_engine_sports,
+    "engine_van": make_engine_van,
+    "engine_jeep": make_engine_jeep,
+    "engine_ambulance": make_engine_ambulance,
+    "engine_traffic": make_engine_traffic,
+    "skid": make_skid,
+    "thump": make_thump,
     "crash": make_crash,
     "hit": make_hit,
     "hit2": make_hit2,

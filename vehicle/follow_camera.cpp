@@ -29,6 +29,13 @@ void FollowCamera::on_created() {
   if (!arm->child(0)) pivot.scene()->create("Camera", arm);
 }
 
+void FollowCamera::shake(float strength, float seconds) {
+  if (!(strength > 0.0f) || !(seconds > 0.0f)) return;
+  if (shake_amount() >= strength) return;
+  m_shake = std::min(strength, 1.0f);
+  m_shake_length = m_shake_left = std::min(seconds, 2.0f);
+}
+
 void FollowCamera::on_late_update() {
   const float dt = has_engine() ? engine().time().delta : 0.0f;
   if (VehicleController* car = target()) {
@@ -58,6 +65,21 @@ void FollowCamera::on_late_update() {
     } else {
       pivot.set_position(pos);
     }
+  }
+  // The shake moves the arm, so the boost view's offset of the camera below it is left alone.
+  if (GameObject* arm = object().child(0); arm && (m_shake_left > 0.0f || m_arm_moved)) {
+    Vec3 offset(0.0f);
+    if (m_shake_left > 0.0f) {
+      m_shake_phase += dt;
+      const float a = shake_amount();
+      // Two unrelated frequencies per axis, so it reads as a knock rather than a wobble.
+      offset = a * Vec3(std::sin(m_shake_phase * 71.0f) * 0.6f + std::sin(m_shake_phase * 113.0f) * 0.4f,
+                        std::sin(m_shake_phase * 89.0f + 1.3f) * 0.7f + std::sin(m_shake_phase * 131.0f) * 0.3f, 0.0f);
+      m_shake_left = std::max(0.0f, m_shake_left - dt);
+      if (m_shake_left <= 0.0f) offset = Vec3(0.0f);
+    }
+    arm->set_local_position(offset);
+    m_arm_moved = m_shake_left > 0.0f;
   }
   if (GameObject* cam = camera_object()) {
     const Vec3 goal = boost_view ? Vec3(0.0f, 0.0f, -4.0f) : Vec3(0.0f);

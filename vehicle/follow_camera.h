@@ -30,6 +30,12 @@ class FollowCamera : public Component {
   /// How quickly the followed distance and height reach the set ones (1/s).
   float setting_rate = 2.0f;
 
+  /// A short shake of the arm (metres at its start), dying away over `seconds`; a stronger shake
+  /// replaces a weaker one still running, a weaker one leaves it be.
+  void shake(float strength, float seconds);
+  /// How far the shake moves the arm right now (0 when still).
+  float shake_amount() const { return m_shake_left > 0.0f ? m_shake * m_shake_left / m_shake_length : 0.0f; }
+
   /// The object carrying the camera: first child of the first child, or nullptr.
   GameObject* camera_object() const;
   /// Distance and height the pivot uses right now (they trail the set ones).
@@ -46,6 +52,11 @@ class FollowCamera : public Component {
   float m_distance = -1.0f;
   float m_height = -1.0f;
   bool m_placed = false;
+  float m_shake = 0.0f;
+  float m_shake_length = 0.0f;
+  float m_shake_left = 0.0f;
+  float m_shake_phase = 0.0f;
+  bool m_arm_moved = false;
 };
 
 }  // namespace ks

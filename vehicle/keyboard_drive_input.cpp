@@ -15,16 +15,21 @@ constexpr float kStickDeadZone = 0.15f;
 float dead_zone(float v) { return std::fabs(v) < kStickDeadZone ? 0.0f : v; }
 }  // namespace
 
+float read_digital_steer(const Input& in) {
+  // The D-pad's left and right are the gear and boost buttons, so only keys steer digitally.
+  const bool left = KeyBindings::held(Action::SteerLeft, in);
+  const bool right = KeyBindings::held(Action::SteerRight, in);
+  return (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+}
+
 DriveInput read_drive_input(const Input& in) {
   DriveInput d;
   using KB = KeyBindings;
   const bool up = KB::held(Action::Accelerate, in);
   const bool down = KB::held(Action::Brake, in);
-  const bool left = KB::held(Action::SteerLeft, in);
-  const bool right = KB::held(Action::SteerRight, in);
   d.throttle = up ? 1.0f : 0.0f;
   d.brake = down ? 1.0f : 0.0f;
-  d.steer = (right ? 1.0f : 0.0f) - (left ? 1.0f : 0.0f);
+  d.steer = read_digital_steer(in);
   d.handbrake = KB::held(Action::Handbrake, in);
   if (in.pad_connected()) {
     d.throttle = std::max(d.throttle, clamp01(in.pad_axis(PadAxis::TriggerRight)));
@@ -41,7 +46,14 @@ void KeyboardDriveInput::on_update() {
   VehicleController* car = target ? target.get() : VehicleController::active_player();
   if (!car) return;
   const Input& in = engine().input();
-  car->set_input(read_drive_input(in));
+  DriveInput d = read_drive_input(in);
+  const float digital = read_digital_steer(in);
+  if (digital == 0.0f && d.steer != 0.0f) {
+    ramp.reset();  // the stick has the wheel
+  } else {
+    d.steer = ramp.update(digital, car->speed_kmh(), engine().time().delta);
+  }
+  car->set_input(d);
   // Each key switches its own lamps on, or off when they are already on.
   auto toggle = [car](Indicator which) { car->indicator = car->indicator == which ? Indicator::Off : which; };
   if (KeyBindings::pressed(Action::IndicatorLeft, in)) toggle(Indicator::Left);

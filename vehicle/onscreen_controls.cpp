@@ -129,7 +129,13 @@ void OnScreenControls::on_update() {
   if (ControlSettings::input_source != ControlSettings::InputSource::Mobile && !engine().input().touch_mode()) return;
   VehicleController* car = target ? target.get() : VehicleController::active_player();
   if (!car) return;
-  car->set_input(read());
+  DriveInput d = read();
+  if (ControlSettings::control_kind == ControlSettings::ControlKind::TouchButtons) {
+    d.steer = ramp.update(d.steer, car->speed_kmh(), engine().time().delta);
+  } else {
+    ramp.reset();
+  }
+  car->set_input(d);
   m_driven = car;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/ui.h"
 #include "vehicle/control_settings.h"
 #include "vehicle/drive_input.h"
+#include "vehicle/steer_ramp.h"
 
 namespace ks {
 
@@ -62,6 +63,8 @@ class OnScreenControls : public Component {
   Ref<VehicleController> target;
   /// The controls (set by build_onscreen_controls; a scene may wire its own).
   ObjRef accelerator, brake, left, right, wheel, boost;
+  /// The arrow buttons are all or nothing, like keys: they steer through the same ramp.
+  SteerRamp ramp;
 
   /// What the controls ask for right now under the current ControlSettings.
   DriveInput read() const;

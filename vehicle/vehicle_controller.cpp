@@ -22,7 +22,11 @@ constexpr float kUpshiftShare = 0.9f;    // of max rpm
 constexpr float kDownshiftShare = 0.4f;  // low enough that an upshift never lands below it
 constexpr float kSteerRate = 2.5f;       // rad/s at the wheels
 constexpr float kRollingResistance = 0.015f;
-constexpr float kEngineBraking = 0.04f;
+// Engine braking: the drag torque of a closed throttle, as shares of the peak torque, at idle and
+// growing with the revs. Through first gear it stops a car let go at parking speed within a few
+// metres; through top gear it barely slows a car on the open road.
+constexpr float kEngineBrakeIdle = 0.13f;
+constexpr float kEngineBrakeRise = 0.1f;
 constexpr float kStandstill = 0.5f;      // m/s: below this a car with no drive is held
 constexpr float kBlinkHz = 1.5f;
 
@@ -231,7 +235,11 @@ void VehicleController::ensure_vehicle(Rigidbody* rb) {
 
 void VehicleController::on_fixed_update() {
   ensure_vehicle(body());
-  if (m_native->ready) drive(GameTime::kFixedDelta);
+  if (m_native->ready) {
+    drive(GameTime::kFixedDelta);
+  } else {
+    m_slip = 0.0f;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -306,23 +314,30 @@ void VehicleController::drive(float dt) {
   }
 
   // Brakes: Bullet takes a wheel's brake as the most impulse it may spend this step.
-  const float wheel_load = s.mass * 9.81f * 0.25f;
-  float brake_impulse = stop_amount * s.brake_force * dt;
-  if (force == 0.0f && stop_amount <= 0.01f) {
-    const bool in_gear = m_engine_running && !neutral_gear;
-    brake_impulse = (kRollingResistance + (in_gear ? kEngineBraking : 0.0f)) * wheel_load * dt;
-    if (std::fabs(vf) < kStandstill) brake_impulse = 0.5f * s.brake_force * dt;
-  }
-  m_braking = stop_amount > 0.05f || in.handbrake;
-
   const bool front_driven = s.drive != DriveWheels::Rear;
   const bool rear_driven = s.drive != DriveWheels::Front;
   const int driven = (front_driven ? 2 : 0) + (rear_driven ? 2 : 0);
+  const float wheel_load = s.mass * 9.81f * 0.25f;
+  float brake_impulse = stop_amount * s.brake_force * dt;
+  float engine_drag = 0.0f;  // per driven wheel, this step
+  if (force == 0.0f && stop_amount <= 0.01f) {
+    brake_impulse = kRollingResistance * wheel_load * dt;
+    // In gear and not mid-shift (the clutch is in), the closed throttle drags the driven wheels.
+    const bool in_gear = m_engine_running && !neutral_gear && m_shift_timer <= 0.0f;
+    if (in_gear) {
+      const float drag_torque = s.max_engine_torque * (kEngineBrakeIdle + kEngineBrakeRise * m_rpm / s.max_rpm);
+      engine_drag = drag_torque * ratio_of(m_gear) * s.final_drive / s.wheel_radius / float(driven) * dt;
+    }
+    if (std::fabs(vf) < kStandstill) brake_impulse = 0.5f * s.brake_force * dt;
+  }
+  m_braking = stop_amount > 0.05f || in.handbrake;
+  measure_slip(in.handbrake);
+
   for (int i = 0; i < 4; ++i) {
     const bool rear = i >= 2;
     const bool is_driven = rear ? rear_driven : front_driven;
     float f = is_driven ? force / float(driven) : 0.0f;
-    float b = brake_impulse;
+    float b = brake_impulse + (is_driven ? engine_drag : 0.0f);
     if (rear && in.handbrake) {
       f = 0.0f;  // the handbrake locks the rear wheels whatever the engine does
       b += s.handbrake_force * dt;
@@ -339,6 +354,29 @@ void VehicleController::drive(float dt) {
   m_steer_angle += std::clamp(target - m_steer_angle, -step, step);
   v.setSteeringValue(m_steer_angle, 0);
   v.setSteeringValue(m_steer_angle, 1);
+}
+
+// From the wheels as the last step left them: the contact patch's velocity across the tyre, the
+// whole of it for a locked rear wheel, and what Bullet reports as past the tyre's grip.
+void VehicleController::measure_slip(bool handbrake) {
+  const btRaycastVehicle& v = *m_native->vehicle;
+  const btRigidBody& chassis = *m_native->chassis;
+  const btVector3 centre = chassis.getCenterOfMassPosition();
+  float slip = 0.0f;
+  for (int i = 0; i < v.getNumWheels(); ++i) {
+    const btWheelInfo& w = v.getWheelInfo(i);
+    if (!w.m_raycastInfo.m_isInContact) continue;
+    const btVector3 at = w.m_raycastInfo.m_contactPointWS;
+    const btVector3 vel = chassis.getVelocityInLocalPoint(at - centre);
+    const btVector3 normal = w.m_raycastInfo.m_contactNormalWS;
+    const btVector3 along_ground = vel - normal * normal.dot(vel);
+    const btVector3 axle = w.m_raycastInfo.m_wheelAxleWS;
+    float s = std::fabs(along_ground.dot(axle));
+    if (handbrake && i >= 2) s = std::max(s, float(along_ground.length()));
+    s = std::max(s, (1.0f - float(w.m_skidInfo)) * float(along_ground.length()));
+    slip = std::max(slip, s);
+  }
+  m_slip = slip;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,6 +435,8 @@ void VehicleController::dump(nlohmann::json& entry) const {
   entry["indicator"] = int(indicator);
   entry["can_control"] = m_can_control;
   entry["engine_running"] = m_engine_running;
+  entry["rpm"] = m_rpm;
+  entry["slip_speed"] = m_slip;
 }
 
 }  // namespace ks

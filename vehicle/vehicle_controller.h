@@ -55,6 +55,8 @@ class VehicleController : public Component {
   void kill_engine() { m_engine_running = false; }
   void start_engine() { m_engine_running = true; }
   bool engine_running() const { return m_engine_running; }
+  /// Front wheels straight at once (a car placed by a scene does not keep its old steering).
+  void straighten_wheels() { m_steer_angle = 0.0f; }
 
   /// Top speed in km/h; the engine gives no more drive above it.
   float max_speed_kmh = 120.0f;
@@ -68,6 +70,8 @@ class VehicleController : public Component {
   int gear() const { return m_gear; }
   int gear_count() const { return m_setup.gear_count; }
   float rpm() const { return m_rpm; }
+  /// A gear change is under way (the drive is off for a moment).
+  bool shifting() const { return m_shift_timer > 0.0f; }
 
   // ---- readings ----
   /// Speed in km/h, whatever the direction.
@@ -76,6 +80,9 @@ class VehicleController : public Component {
   float forward_speed_kmh() const;
   /// Wheels whose ray touches solid ground after the last step.
   int wheels_in_contact() const;
+  /// How fast the tyres slide over the road, m/s: the largest sideways slide of a wheel in contact,
+  /// or the slide of a wheel that is locked or past its grip (0 when rolling straight).
+  float slip_speed() const { return m_slip; }
   /// The brakes are applied (what the brake lamps show).
   bool braking() const { return m_braking; }
   /// The car's rigid body (looked up: the controller keeps no pointer to it).
@@ -107,6 +114,7 @@ class VehicleController : public Component {
   void ensure_parts();
   void ensure_vehicle(Rigidbody* rb);
   void drive(float dt);
+  void measure_slip(bool handbrake);
   void update_lamps();
   void set_lamps(const std::vector<ObjRef>& lamps, bool on);
 
@@ -125,6 +133,7 @@ class VehicleController : public Component {
   float m_shift_timer = 0.0f;
   float m_rpm = 0.0f;
   float m_steer_angle = 0.0f;
+  float m_slip = 0.0f;
   uint64_t m_control_stamp = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "vehicle/car_placement.h"
 #include "vehicle/follow_camera.h"
 
 namespace ks {
@@ -16,8 +17,7 @@ void Trailerattch::on_trigger_enter(Collider& other) {
   if (!volume.compare_tag("trailer")) return;
   if (GameObject* jeep = Jeep_Lvl5.get())
     if (GameObject* hitch = volume.child(0)) {
-      jeep->set_position(hitch->position());
-      jeep->set_rotation(hitch->rotation());
+      place_car_at_rest(*jeep, hitch->position(), hitch->rotation());
     }
   show(Trailer_Lvl5);
   show(Awrwa_Drop);
@@ -30,6 +30,8 @@ void Trailerattch::on_trigger_enter(Collider& other) {
 void Trailerattch::Jeep_Lvl5fun() {
   cancel_invoke("Jeep_Lvl5fun");
   show(Jeep_Lvl5);
+  // Back from the coupling scene standing still, whatever it was doing when it was hidden.
+  if (GameObject* jeep = Jeep_Lvl5.get()) stop_car(*jeep);
   Game_Manager* gm = Game_Manager::_Instance;
   FollowCamera* cam = gm ? gm->chase_camera() : nullptr;
   if (!cam) cam = engine().find_component<FollowCamera>();

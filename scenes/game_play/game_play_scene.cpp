@@ -9,11 +9,13 @@
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
+#include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/TPS_Collison.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Timer.h"
 #include "game/stations/Brake.h"
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Checkpoint_Manager.h"
+#include "game/stations/car_rescue.h"
 #include "game/stations/Gear_manage.h"
 #include "game/scene_dressing/backdrop_camera.h"
 #include "game/stations/cutscene_traffic.h"
@@ -23,6 +25,8 @@
 #include "game/stations/parking_car_release.h"
 #include "engine/touch_only.h"
 #include "scenes/game_play/pieces.h"
+#include "scenes/game_play/world_edge.h"
+#include "vehicle/car_audio.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
 #include "vehicle/pedal_button.h"
@@ -292,6 +296,22 @@ CutscenePlayer& build_cutscene(Scene& s, GameObject& parent, GameObject& level, 
   return player;
 }
 
+// The rescue for the mouse and the touch screen, beside the car aids of the driving controls (the
+// keys and the controller have R and Back).
+void build_rescue_button(Game_Manager& gm, CarRescue& rescue) {
+  GameObject* controls = gm.Rcc_convas.get();
+  if (!controls) return;
+  Button& b = ui::make_button(*controls, "RescueBtn", {0.0f, 0.0f}, {340.0f, 370.0f}, {130.0f, 90.0f}, "RESCUE",
+                              {0.32f, 0.35f, 0.42f, 0.9f});
+  if (GameObject* label = b.object().find_child("Text")) {
+    Text* t = label->get_component<Text>();
+    t->font_size = 22.0f;
+    t->bold = true;
+    t->color = {1, 1, 1, 1};
+  }
+  b.on_click_call(rescue, "Rescue");
+}
+
 struct LevelBuild {
   GameObject* root = nullptr;
   GameObject* after = nullptr;
@@ -318,6 +338,7 @@ LevelBuild build_level(LevelContext& ctx, GameObject& levels, GameObject& cutsce
   out.walker_start->set_local_rotation(yaw_rot(l.TPSStarting_point.yaw));
 
   for (const Piece& p : l.pieces) build_piece(ctx, root, p);
+  build_world_edge(s, root, l, ctx.paint);
   GameObject& after = s.create(fmt::format("Level_{}_AfterCutscene", n), &root);
   out.after = &after;
   for (const Piece& p : l.after_cutscene) build_piece(ctx, after, p);
@@ -347,6 +368,13 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   // The boarding volumes meet the walking character and nothing else.
   if (PhysicsWorld::current())
     for (int layer = 0; layer < kLayerCount; ++layer) physics::set_layer_collision(kBoardingLayer, layer, layer == kWalkerLayer);
+
+  // The cars' own sounds follow the effects channel of the audio service, when there is one.
+  CarAudio::effects_volume = [] {
+    SoundsManager* sm = SoundsManager::instance;
+    const AudioSource* fx = sm ? sm->Other_Musics.get() : nullptr;
+    return fx ? fx->volume.get() : 1.0f;
+  };
 
   Paint paint;
   GameObject& gm_obj = s.create("Game_Manager");
@@ -394,6 +422,12 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   gears.RED = ui.gear_forward_mark;
   gears.GREEN = ui.gear_reverse_mark;
   auto& checkpoints = s.create("Checkpoint_Manager").add_component<Checkpoint_Manager>();
+  auto& rescue = s.create("CarRescue").add_component<CarRescue>();
+  rescue.Roads.resize(data.levels.size());
+  for (size_t n = 0; n < data.levels.size(); ++n)
+    for (const Piece& p : data.levels[n].pieces)
+      if (p.kind == PieceKind::Road) rescue.Roads[n].push_back(RoadStrip{p.from, p.to, p.width * 0.5f});
+  build_rescue_button(gm, rescue);
   build_station_overlays(s, gm);
 
   GameObject& tmpl = s.create("streetlightinst");

@@ -319,6 +319,8 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
     case PieceKind::Bay:
       read_pos_yaw(o, p);
       p.size = o.has("size") ? read_size(o, "size", 2) : Vec3(3.4f, 0.0f, 6.0f);
+      p.heading = o.one_of("heading", o.opt_str("heading", "in"), {"in", "out", "either"});
+      p.style = o.one_of("style", o.opt_str("style", "end"), {"end", "parallel"});
       break;
     case PieceKind::BayLines:
       read_pos_yaw(o, p);

@@ -60,6 +60,8 @@ struct Piece {
   std::string tag;
   std::string lines;
   std::string surface;
+  /// A bay's way of use: "in" (nose first), "out" (reversed in) or "either".
+  std::string heading;
   bool kerbs = true;
   bool celebration = false;
   bool props_hit = false;

@@ -11,6 +11,7 @@
 #include "engine/scene.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Vehicle_collision.h"
 #include "scenes/game_play/pieces_internal.h"
+#include "vehicle/car_audio.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle_controller.h"
 #include "vehicle/walking_character.h"
@@ -197,6 +198,8 @@ PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, s
   auto& coll = car.add_component<Vehicle_collision>();
   coll.Vehicle_Health = v.Vehicle_Health;
   coll.DriverObj = driver;
+  car.add_component<CarAudio>();
+  car.add_component<ImpactFeedback>();
 
   const float lamp_y = b.y - h.y * 0.2f;
   for (float side : {-1.0f, 1.0f}) {

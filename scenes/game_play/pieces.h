@@ -17,7 +17,10 @@
 //                health through the car, "Failed" fails the level), props_hit (a Props_Hit obstacle)
 //   parked_car   pos, yaw, style, color, tag                 coins: from, to, count
 //   finish       pos, yaw, width, celebration (arch as the first child, four dancers in the second)
-//   bay          pos, yaw, size: painted lines round a small finish volume   bay_lines: a row of bays
+//   bay          pos, yaw, size, heading (in | out | either), style (end: open at -z | parallel: open
+//                along -x, lines at both ends and the kerb): painted lines, and a finish volume over the
+//                whole bay that a ParkingBay opens only for a car inside the lines, pointing its way
+//   bay_lines    pos, yaw, count, size: a row of painted bays
 //   fuel, police, electric_box, streetlight: pos, yaw
 //   traffic      path, closed, speed, offset, style, color: a car on a PathFollower with a "Car" volume
 //   traffic_pace name: the object a cutscene signal "SpeedVehiclesLvl3" reaches

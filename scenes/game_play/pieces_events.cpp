@@ -1,5 +1,7 @@
 // Level pieces: the events of a level (traffic, pedestrians, deer, the railway, the trailer).
+#include "game/stations/figure_hit_box.h"
 #include "scenes/game_play/pieces_internal.h"
+#include "vehicle/car_audio.h"
 
 #include <algorithm>
 
@@ -40,6 +42,10 @@ void build_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& v = make(ctx.s, car, "Car_Volume", Vec3(0.0f));
   v.add_component<BoxCollider>(c.half_extents * 2.0f + Vec3(0.8f, 0.6f, 1.0f), center, true);
   v.set_tag("Car");
+  auto& sound = car.add_component<CarAudio>();
+  sound.traffic = true;
+  sound.engine_clip = "engine_traffic";
+  sound.engine_level = 0.35f;
   ctx.traffic.push_back(&f);
 }
 
@@ -50,7 +56,18 @@ void build_pedestrian(LevelContext& ctx, GameObject& parent, const Piece& p) {
   build_figure(ctx.s, walker, look_for(uint32_t(ctx.counter) * 5u + 1u, p.color));
   GameObject& hit = make(ctx.s, walker, "Hit_Box", Vec3(0.0f));
   hit.set_tag("People");
+  // A person's weight, carried along by the walk: met by a car, the figure gives way and the car
+  // keeps its line, where a box without a body would stand in the road like a wall and throw the
+  // car aside. Weightless and damped, it stays with the figure between steps of the walk; once hit
+  // it meets nothing more (FigureHitBox).
+  auto& body = hit.add_component<Rigidbody>();
+  body.set_mass(70.0f);
+  body.set_use_gravity(false);
+  body.set_drag(5.0f);
+  body.set_angular_drag(5.0f);
+  body.set_constraints(Freeze::Rotation);
   hit.add_component<BoxCollider>(Vec3(0.7f, 1.8f, 0.6f), Vec3(0.0f, 0.9f, 0.0f));
+  hit.add_component<FigureHitBox>();
 
   // To and fro along the crossing, turning at each end, legs in step.
   const float T = p.period, L = sp.length, turn = std::min(0.5f, T * 0.1f);

@@ -10,6 +10,7 @@
 #include "game/stations/NewDrivingLevlsMange.h"
 #include "game/stations/Traffic_Light_Mange.h"
 #include "game/stations/health_mange.h"
+#include "game/stations/parking_bay.h"
 
 namespace ks {
 
@@ -83,20 +84,34 @@ void add_bay_lines(MeshRenderer& r, Vec3 at, Vec2 size) {
   r.add_part(MeshShape::Box, at + Vec3(0.0f, y, size.y * 0.5f), {size.x + 0.15f, 0.02f, 0.15f});
 }
 
-// A parking bay: lines on three sides (open towards -z), and the finish volume, small, at its heart,
-// so only a car that is well inside it reaches the finish.
+// A parking bay: lines on three sides, open towards -z (or, for a parallel bay, towards -x: lines at
+// both ends and along the kerb), and a finish volume over the whole of it that its ParkingBay opens
+// only for a car parked inside the lines and pointing the way the bay is used.
 void build_bay(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& bay = make(ctx.s, parent, piece_name(ctx, p, "Bay"), p.pos, p.yaw);
   auto& r = add_model_renderer(bay);
   r.materials = {ctx.paint.line_yellow};
-  add_bay_lines(r, Vec3(0.0f), {p.size.x, p.size.z});
-  GameObject& fin = make(ctx.s, bay, "Finish", {0.0f, 0.0f, 0.3f});
-  add_volume(fin, {1.0f, kVolumeHeight, 1.4f}, "Finish");
+  const Vec2 size{p.size.x, p.size.z};
+  if (p.style == "parallel") {
+    const float y = 0.015f;
+    for (float end : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {0.0f, y, end * size.y * 0.5f}, {size.x + 0.15f, 0.02f, 0.15f});
+    r.add_part(MeshShape::Box, {size.x * 0.5f, y, 0.0f}, {0.15f, 0.02f, size.y});
+  } else {
+    add_bay_lines(r, Vec3(0.0f), size);
+  }
+  GameObject& fin = make(ctx.s, bay, "Finish", Vec3(0.0f));
+  add_volume(fin, {p.size.x, kVolumeHeight, p.size.z}, "Finish");
   auto& fr = add_model_renderer(fin);
   fr.materials = {ctx.paint.glow({0.2f, 0.85f, 0.35f, 1}, 0.5f), ctx.paint.white};
   fr.add_part(MeshShape::Box, {0.0f, 0.012f, 0.0f}, {p.size.x - 0.5f, 0.01f, p.size.z - 0.8f});
   fr.add_part(MeshShape::Box, {-0.15f, 0.02f, 0.0f}, {0.18f, 0.01f, 1.6f}, kNoTurn, 1);  // a "P"
   fr.add_part(MeshShape::Box, {0.15f, 0.02f, 0.45f}, {0.5f, 0.01f, 0.7f}, kNoTurn, 1);
+  auto& judge = bay.add_component<ParkingBay>();
+  judge.size = size;
+  judge.heading = p.heading == "out"      ? ParkingBay::Heading::Out
+                  : p.heading == "either" ? ParkingBay::Heading::Either
+                                          : ParkingBay::Heading::In;
+  judge.Finish = fin.handle();
 }
 
 void build_bay_lines(LevelContext& ctx, GameObject& parent, const Piece& p) {

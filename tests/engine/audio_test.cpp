@@ -389,6 +389,45 @@ TEST_F(MixerTest, LoopWrapsAndAOneShotNeverLoops) {
   EXPECT_FALSE(m.is_playing(src));
 }
 
+// Pitch is the rate a voice walks its clip: a ramp read at pitch p rises p times as fast, a one-shot
+// ends in 1/p of its length, a loop's seam interpolates towards its start, and the rate applies to
+// a voice already playing.
+TEST_F(MixerTest, PitchScalesThePlaybackRate) {
+  const AudioClip ramp = ramp_clip("ramp", 1000);
+  struct Case {
+    float pitch;
+    int ends_after;  // frames until a one-shot of the ramp stops
+  };
+  for (const Case c : {Case{0.5f, 2000}, Case{1.0f, 1000}, Case{1.5f, 667}, Case{2.0f, 500}}) {
+    SCOPED_TRACE(c.pitch);
+    AudioMixer mx;
+    const SourceId s = mx.add_source();
+    mx.set_pitch(s, c.pitch);
+    mx.play_one_shot(s, &ramp);
+    const auto out = render(mx, 10);
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[size_t(i)], float(i) * c.pitch / 1000.0f, 1e-6f) << "frame " << i;
+    render(mx, c.ends_after - 11);
+    EXPECT_EQ(mx.active_voices(), 1) << "still sounding a frame before its end";
+    render(mx, 2);
+    EXPECT_EQ(mx.active_voices(), 0);
+  }
+
+  const AudioClip short_ramp = ramp_clip("short", 100);
+  m.set_pitch(src, 0.5f);
+  m.play(src, &short_ramp, true);
+  auto seam = render(m, 200);
+  EXPECT_NEAR(seam[198], 0.099f * 1.0f, 1e-6f) << "the last sample";
+  EXPECT_NEAR(seam[199], 0.099f * 0.5f, 1e-6f) << "half way from the end back to the start";
+  EXPECT_NEAR(render(m, 1)[0], 0.0f, 1e-6f) << "round the seam";
+  m.set_pitch(src, 2.0f);
+  const auto fast = render(m, 3);
+  EXPECT_NEAR(fast[1] - fast[0], 0.002f, 1e-6f) << "a playing voice takes the new rate";
+  m.set_pitch(src, 100.0f);
+  m.set_pitch(src, std::nanf(""));
+  render(m, 10);
+  EXPECT_EQ(m.active_voices(), 1) << "out-of-range pitches are clamped, not obeyed";
+}
+
 TEST_F(MixerTest, GlobalPauseSilencesEverythingAndResumeContinues) {
   const AudioClip ramp = ramp_clip("ramp", 1000);
   SourceId fx = m.add_source();

@@ -60,6 +60,8 @@ const BrokenCase kBroken[] = {
     {"warnings run out at once", [](json& j) { j["levels"][2]["WarningNum"] = 0; }, "levels[2].WarningNum: expected at least 1"},
     {"unknown piece", [](json& j) { j["levels"][0]["pieces"][1]["kind"] = "volcano"; },
      "levels[0].pieces[1].kind: unknown piece kind \"volcano\""},
+    {"bay used sideways", [](json& j) { j["levels"][2]["pieces"][0]["heading"] = "sideways"; },
+     "levels[2].pieces[0].heading: \"sideways\" is not one of \"in\", \"out\", \"either\""},
     {"negative road width", [](json& j) { j["levels"][0]["pieces"][1]["width"] = -3; },
      "levels[0].pieces[1].width: expected a number above 0"},
     {"misspelt field", [](json& j) { j["levels"][0]["pieces"][1]["colour"] = "#ffffff"; },

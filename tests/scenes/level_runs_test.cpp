@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -163,6 +164,33 @@ TEST(LevelRuns, TheAcceleratorBeforeTheSeatBeltShowsTheBeltReminderAndTheCarStay
   EXPECT_TRUE(r.shown("Game_Play/Canvas/SeatBletNotDone"));
   EXPECT_EQ(r.at("Game_Play/Canvas")["shown_count"], 1);
   EXPECT_LT(r.at("Game_Play/Parking_Vehicle/Vehicle_0_Hatchback")["speed_kmh"].get<double>(), 0.5);
+}
+
+// The car heard through a real level: the engine loop of the hatchback from the start, rising in
+// pitch under throttle; no squeal on the straight, a squeal in the handbrake turn; a knock when the
+// spin ends against the roadside, and a camera shake and rumble with it.
+TEST(LevelRuns, HandbrakeTurnSquealsAndTheKnockAfterItThumps) {
+  const LevelRun r = play(0, "level0_handbrake_and_knock.txt");
+  ASSERT_TRUE(r.dump.is_object());
+  double first_skid = -1.0, first_thump = -1.0;
+  int engine_loops = 0;
+  for (auto& s : r.dump["sounds"]) {
+    const double t = s["time"].get<double>();
+    if (s["clip"] == "engine_hatchback") ++engine_loops;
+    if (s["clip"] == "skid" && first_skid < 0.0) first_skid = t;
+    if (s["clip"] == "thump" && first_thump < 0.0) first_thump = t;
+  }
+  EXPECT_EQ(engine_loops, 1) << "one loop, started once and kept";
+  EXPECT_GE(first_skid, 14.0) << "silent on the straight";
+  EXPECT_LT(first_skid, 15.4) << "heard in the turn";
+  EXPECT_GT(first_thump, first_skid);
+  float top_pitch = 0.0f;
+  for (auto& l : r.dump["sound_levels"])
+    if (l["source"] == "engine_sound" && l["time"].get<double>() < 14.0) top_pitch = std::max(top_pitch, l["pitch"].get<float>());
+  EXPECT_GT(top_pitch, 1.5f) << "revs rise on the straight";
+  const json& car = r.at("Game_Play/Vehicles_GP/Vehicle_0_Hatchback");
+  EXPECT_GE(car["thumps"].get<int>(), 1);
+  EXPECT_GE(car["impacts"].get<int>(), 1) << "felt as well as heard";
 }
 
 }  // namespace

@@ -93,8 +93,15 @@ TEST_F(OnScreenControlsTest, EachControlKindSteersWithItsOwnControl) {
     switch (c.kind) {
       case Kind::TouchButtons:
         touch(0, centre("Rightbtn"), TouchPhase::Began);
-        EXPECT_FLOAT_EQ(car->input().steer, 1.0f);
+        EXPECT_FLOAT_EQ(controls->read().steer, 1.0f);
+        // The arrows are all or nothing, like keys: the car's wheel winds in over a short time.
+        EXPECT_GT(car->input().steer, 0.0f);
+        EXPECT_LT(car->input().steer, 0.5f);
+        idle(0.5f);
+        EXPECT_FLOAT_EQ(car->input().steer, 1.0f) << "held, full lock at a standstill";
         touch(1, centre("Leftbtn"), TouchPhase::Began);  // both held: they cancel
+        EXPECT_FLOAT_EQ(controls->read().steer, 0.0f);
+        idle(0.5f);
         EXPECT_FLOAT_EQ(car->input().steer, 0.0f);
         frame([&](Input& in) {
           in.set_touch(0, centre("Rightbtn"), TouchPhase::Ended);

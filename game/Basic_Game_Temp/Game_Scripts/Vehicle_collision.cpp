@@ -12,6 +12,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/saved_state/level_blocks.h"
 #include "game/scene_dressing/manage_deer_animations.h"
+#include "vehicle/car_placement.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace ks {
@@ -134,8 +135,8 @@ void Vehicle_collision::fuel_station(Game_Manager& gm, Collider& volume) {
   ChrectrFuelvl1 = v.child(1);
   GameObject& car = object();
   const Vec3 at = v.position();
-  car.set_position(Vec3(at.x, car.position().y, at.z));
-  car.set_rotation(v.rotation());
+  // Placed at rest: the drag alone would let it slide on out of the bay at the speed it came in.
+  place_car_at_rest(car, Vec3(at.x, car.position().y, at.z), v.rotation());
   set_drag(100.0f);
   set_chase_view(gm, false);
   show(gm.FuelFillImgLvl1);
@@ -151,8 +152,7 @@ void Vehicle_collision::police_check(Game_Manager& gm, Collider& volume) {
   CameraFuelvl2 = v.child(1);
   ChrectrFuelvl2 = v.child(2);
   if (GameObject* stop = v.child(0)) {
-    object().set_position(stop->position());
-    object().set_rotation(stop->rotation());
+    place_car_at_rest(object(), stop->position(), stop->rotation());
   } else {
     log_warning("Vehicle_collision: police volume '{}' has no stop point (first child); the car stays put", v.path());
   }
