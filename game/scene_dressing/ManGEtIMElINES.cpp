@@ -1,0 +1,25 @@
+#include "game/scene_dressing/ManGEtIMElINES.h"
+
+namespace ks {
+
+ManGEtIMElINES::ManGEtIMElINES() {
+  register_op("StopRotateTyres", [this] { StopRotateTyres(); });
+  register_op("StopRotateTyres2", [this] { StopRotateTyres2(); });
+  register_op("SpeedVehiclesLvl3", [this] { SpeedVehiclesLvl3(); });
+}
+
+void ManGEtIMElINES::StopRotateTyres() {
+  for (const auto& t : TyresAll)
+    if (Rotate_GameobjctInput* r = t.get()) r->set_enabled(false);
+}
+
+void ManGEtIMElINES::StopRotateTyres2() {
+  for (const auto& t : TyresAll2)
+    if (Rotate_GameobjctInput* r = t.get()) r->set_enabled(false);
+}
+
+void ManGEtIMElINES::SpeedVehiclesLvl3() {
+  if (PathFollower* f = VehiclesScrpt.get()) f->speed = kHurrySpeed;
+}
+
+}  // namespace ks
