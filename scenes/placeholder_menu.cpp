@@ -8,6 +8,7 @@
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "scenes/fps_overlay.h"
 #include "scenes/level_picker.h"
 
 namespace ks {
@@ -112,6 +113,7 @@ void build_placeholder_menu(Scene& s) {
   loading.set_active(false);
   picker.loading_panel = loading.handle();
   picker.loading_fill = &fill;
+  build_fps_overlay(s);
 }
 
 }  // namespace ks

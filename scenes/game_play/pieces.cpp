@@ -20,7 +20,9 @@
 #include "game/stations/Trailerattch.h"
 #include "game/stations/health_mange.h"
 #include "game/stations/train_manage.h"
-#include "scenes/game_play/cutscene_traffic.h"
+#include "game/scene_dressing/ManGEtIMElINES.h"
+#include "game/scene_dressing/RotateCheckpoint.h"
+#include "scenes/game_play/dressing_pieces.h"
 #include "scenes/game_play/trigger_relay.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/vehicle_controller.h"
@@ -158,7 +160,7 @@ void add_wheel_parts(MeshRenderer& r, Vec3 at, float radius, int tyre_slot, int 
 
 }  // namespace
 
-void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& paint) {
+void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& paint, bool wheels) {
   const CarSetup& c = setup_of_style(style);
   // Visual cars stand on their origin; playable ones ride on their centre of mass (see build_player_car).
   const float lift = o.get_component<VehicleController>() ? 0.0f : ride_height(c);
@@ -216,7 +218,7 @@ void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& pain
     box({side * wid * 0.33f, low_top - low_h * 0.3f, len * 0.5f}, {wid * 0.2f, 0.12f, 0.05f}, kHead);
     box({side * wid * 0.36f, low_top - low_h * 0.3f, -len * 0.5f}, {wid * 0.18f, 0.12f, 0.05f}, kTail);
   }
-  if (lift > 0.0f)
+  if (lift > 0.0f && wheels)
     for (size_t i = 0; i < 4; ++i)
       add_wheel_parts(r, c.wheel_positions[i] + Vec3(0.0f, lift - c.suspension_rest, 0.0f), c.wheel_radius, kTyre, kChrome);
 }
@@ -1011,6 +1013,11 @@ void build_checkpoint(LevelContext& ctx, GameObject& parent, const Piece& p) {
   for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * (p.width * 0.5f + 0.3f), 2.2f, 0.0f}, {0.3f, 4.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, 0.0f}, {p.width + 0.9f, 0.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, -0.16f}, {p.width * 0.5f, 0.2f, 0.02f}, kNoTurn, 1);
+  GameObject& marker = make(ctx.s, cp, "Checkpoint_Marker", {0.0f, 6.0f, 0.0f});
+  auto& mr = add_model_renderer(marker);
+  mr.materials = {ctx.paint.glow({0.1f, 0.8f, 1.0f, 1}, 0.9f)};
+  mr.add_part(MeshShape::Box, Vec3(0.0f), {1.1f, 1.1f, 0.25f}, euler_deg(0.0f, 0.0f, 45.0f));
+  marker.add_component<RotateCheckpoint>().rotateY = true;
   auto& relay = cp.add_component<TriggerRelay>();
   relay.tag = "Player";
   relay.once = true;
@@ -1088,6 +1095,7 @@ void build_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& v = make(ctx.s, car, "Car_Volume", Vec3(0.0f));
   v.add_component<BoxCollider>(c.half_extents * 2.0f + Vec3(0.8f, 0.6f, 1.0f), center, true);
   v.set_tag("Car");
+  add_drop_shadow(ctx.s, car, {c.half_extents.x * 2.4f, c.half_extents.z * 2.3f});
   ctx.traffic.push_back(&f);
 }
 
@@ -1138,7 +1146,7 @@ void build_deer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   deer.add_component<BoxCollider>(Vec3(0.6f, 1.4f, 1.7f), Vec3(0.0f, 1.0f, 0.1f));
   auto& f = deer.add_component<PathFollower>();
   for (const Vec2& pt : p.path) f.points.emplace_back(pt.x, 0.0f, pt.y);
-  f.closed = true;
+  f.closed = p.closed;
   f.speed = p.speed;
   auto& anim = deer.add_component<LegacyAnimation>();
   anim.set_clip(deer_run_clip());
@@ -1146,6 +1154,7 @@ void build_deer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   d.Deathclip = deer_death_clip();
   d.DeerAnimation = &anim;
   d.ThisDollycrt = &f;
+  add_drop_shadow(ctx.s, deer, {0.7f, 1.8f});
   deer.set_active(false);
   build_roadside_sign(ctx, v, p.width, 0.0f, "deer", "Deer_Sign");
 }
@@ -1317,7 +1326,7 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
 }
 
 void build_traffic_pace(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  make(ctx.s, parent, p.name, Vec3(0.0f)).add_component<CutsceneTraffic>();
+  make(ctx.s, parent, p.name, Vec3(0.0f)).add_component<ManGEtIMElINES>();
 }
 
 }  // namespace
@@ -1359,6 +1368,7 @@ void build_piece(LevelContext& ctx, GameObject& parent, const Piece& p) {
     case PieceKind::Health: build_health(ctx, parent, p); break;
     case PieceKind::Sign: build_sign(ctx, parent, p); break;
     case PieceKind::TrafficCamera: build_traffic_camera(ctx, parent, p); break;
+    default: build_dressing_piece(ctx, parent, p); break;
   }
 }
 
