@@ -178,10 +178,11 @@ void build_chevrons(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& strip = make(ctx.s, parent, name_or(ctx, p, "Arrow_Strip"), mid, yaw);
   auto& kerb = add_model_renderer(strip);
   kerb.materials = {ctx.paint.kerb};
-  kerb.add_part(MeshShape::Box, {0.0f, 0.08f, 0.0f}, {0.7f, 0.16f, len});
+  // A little proud of the road's own kerb, so the two tops never fight over the same depth.
+  kerb.add_part(MeshShape::Box, {0.0f, 0.1f, 0.0f}, {0.7f, 0.2f, len});
   // The arrows' picture runs along the strip's length: a quad turned to lie on the kerb's top with its
   // first picture axis along the road.
-  GameObject& face = make(ctx.s, strip, "Arrows", {0.0f, 0.165f, 0.0f});
+  GameObject& face = make(ctx.s, strip, "Arrows", {0.0f, 0.205f, 0.0f});
   face.set_local_rotation(euler_deg(90.0f, 90.0f, 0.0f));
   face.set_local_scale({len, 0.5f, 1.0f});
   face.add_component<MeshRenderer>(MeshShape::Quad, pictured(chevron_picture(), {len / 1.2f, 1.0f}, 0.45f));

@@ -251,8 +251,10 @@ TEST_F(ShippedLevels, EveryStationAndEventCanBeMetSomewhere) {
   for (const Piece& p : data->levels[2].pieces) gates = gates || (p.kind == PieceKind::Railway && p.gate_set_piece);
   EXPECT_TRUE(gates) << "level 2's crossing is the controller's gate set piece";
   ASSERT_TRUE(data->levels[2].cutscene);
-  ASSERT_EQ(data->levels[2].cutscene->signals.size(), 1u);
-  EXPECT_EQ(data->levels[2].cutscene->signals[0].op, "SpeedVehiclesLvl3") << "the railway cutscene hurries the traffic";
+  std::vector<std::string> ops;
+  for (const CutsceneSignal& sig : data->levels[2].cutscene->signals) ops.push_back(sig.op);
+  EXPECT_EQ(ops, (std::vector<std::string>{"SpeedVehiclesLvl3", "StopRotateTyres", "StopRotateTyres2"}))
+      << "the railway cutscene hurries the traffic, then its two cars pull up one after the other";
   EXPECT_TRUE(data->levels[6].timer && data->levels[8].timer);
 }
 
