@@ -17,6 +17,7 @@
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "scenes/game_play/city_dressing.h"
 #include "scenes/game_play/environment_preset.h"
 
 namespace ks {
@@ -277,6 +278,7 @@ void add_driving_surroundings(Scene& s, GameObject& root, const Palette& p, Envi
 
   GameObject& new_env = s.create("NewDrivingEnvironmnt", &root);
   add_city(s, new_env, p, kLevelsRadius + 90.0f, 16, 31);
+  add_city_dressing(s, new_env, kLevelsRadius + 90.0f, p.lamps_lit);
   add_hill_ring(s, new_env, p, kLevelsRadius + 380.0f, 12, 41);
   new_env.set_active(false);
 
