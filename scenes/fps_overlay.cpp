@@ -10,7 +10,7 @@ namespace ks {
 void build_fps_overlay(Scene& s) {
   constexpr int kAboveEverything = 100;
   GameObject& canvas = ui::make_canvas(s, "FPS_Canvas", kAboveEverything);
-  Image& holder = ui::make_image(canvas, "FPS_Holder", {0, 1}, {230, -52}, {200, 92}, {0.0f, 0.0f, 0.0f, 0.55f});
+  Image& holder = ui::make_image(canvas, "fpsHolder", {0, 1}, {230, -52}, {200, 92}, {0.0f, 0.0f, 0.0f, 0.55f});
   holder.raycast_target = false;
   auto line = [&](const char* name, float y, Vec4 color) -> Text& {
     Text& t = ui::make_text(holder.object(), name, {0, 1}, {100, y}, {190, 28}, "", 22);

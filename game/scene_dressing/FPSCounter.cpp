@@ -1,5 +1,7 @@
 #include "game/scene_dressing/FPSCounter.h"
 
+#include <nlohmann/json.hpp>
+
 #include <iterator>
 
 #include <fmt/format.h>
@@ -29,5 +31,7 @@ void FPSCounter::on_update() {
     fmt::format_to(std::back_inserter(t->text), "{}", fps);
   }
 }
+
+void FPSCounter::dump(nlohmann::json& entry) const { entry["fps"] = fps; }
 
 }  // namespace ks

@@ -24,6 +24,8 @@ class FPSCounter : public Component {
   static std::string megabytes_text(int mb);
 
   void on_update() override;
+  /// "fps".
+  void dump(nlohmann::json& entry) const override;
 
  protected:
   void on_start() override;

@@ -1,5 +1,7 @@
 #include "game/scene_dressing/LookAt.h"
 
+#include <nlohmann/json.hpp>
+
 #include "vehicle/vehicle_controller.h"
 
 namespace ks {
@@ -16,6 +18,11 @@ void LookAt::on_update() {
   if (!t) return;
   GameObject& o = object();
   o.set_rotation(look_rotation(o.position(), t->position()));
+}
+
+void LookAt::dump(nlohmann::json& entry) const {
+  const GameObject* t = target.get();
+  entry["looking_at"] = t ? t->name() : std::string();
 }
 
 }  // namespace ks

@@ -14,6 +14,8 @@ class LookAt : public Component {
   ObjRef target;
 
   void on_update() override;
+  /// "looking_at": the target's name, "" without one.
+  void dump(nlohmann::json& entry) const override;
 
  protected:
   void on_start() override;

@@ -1,5 +1,7 @@
 #include "game/scene_dressing/ManGEtIMElINES.h"
 
+#include <nlohmann/json.hpp>
+
 namespace ks {
 
 ManGEtIMElINES::ManGEtIMElINES() {
@@ -20,6 +22,16 @@ void ManGEtIMElINES::StopRotateTyres2() {
 
 void ManGEtIMElINES::SpeedVehiclesLvl3() {
   if (PathFollower* f = VehiclesScrpt.get()) f->speed = kHurrySpeed;
+}
+
+void ManGEtIMElINES::dump(nlohmann::json& entry) const {
+  auto turning = [](const std::vector<Ref<Rotate_GameobjctInput>>& ws) {
+    int n = 0;
+    for (const auto& w : ws) n += w && w->enabled();
+    return n;
+  };
+  entry["tyres_turning"] = turning(TyresAll);
+  entry["tyres2_turning"] = turning(TyresAll2);
 }
 
 }  // namespace ks

@@ -26,6 +26,8 @@ class ManGEtIMElINES : public Component {
   void StopRotateTyres();
   void StopRotateTyres2();
   void SpeedVehiclesLvl3();
+  /// "tyres_turning", "tyres2_turning": how many wheels of each list still turn.
+  void dump(nlohmann::json& entry) const override;
 };
 
 }  // namespace ks

@@ -1,5 +1,7 @@
 #include "game/scene_dressing/MoveObjctSmothly.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -24,6 +26,11 @@ void MoveObjctSmothly::on_update() {
   m_warned = false;
   GameObject& o = object();
   o.set_position(move_towards(o.position(), t->position() + offset, speed * engine().time().delta));
+}
+
+void MoveObjctSmothly::dump(nlohmann::json& entry) const {
+  const GameObject* t = target.get();
+  entry["following"] = t ? t->name() : std::string();
 }
 
 }  // namespace ks

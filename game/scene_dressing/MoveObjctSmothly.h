@@ -15,6 +15,8 @@ class MoveObjctSmothly : public Component {
   Vec3 offset{0.0f};
 
   void on_update() override;
+  /// "following": the target's name, "" without one.
+  void dump(nlohmann::json& entry) const override;
 
  private:
   // The warning is written once per time the target goes missing, not once a frame.

@@ -1,5 +1,7 @@
 #include "game/scene_dressing/RCC_CameraConfig.h"
 
+#include <nlohmann/json.hpp>
+
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 
 namespace ks {
@@ -18,6 +20,11 @@ void RCC_CameraConfig::SetCameraSettings() {
     cam->distance = distance;
     cam->height = height;
   }
+}
+
+void RCC_CameraConfig::dump(nlohmann::json& entry) const {
+  entry["camera_distance"] = distance;
+  entry["camera_height"] = height;
 }
 
 }  // namespace ks

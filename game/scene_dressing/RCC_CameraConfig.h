@@ -26,6 +26,8 @@ class RCC_CameraConfig : public Component {
 
   /// Writes distance and height to RCCAMERA (no look-up).
   void SetCameraSettings();
+  /// "camera_distance", "camera_height": the preset's values.
+  void dump(nlohmann::json& entry) const override;
 
  protected:
   void on_enabled() override;

@@ -1,5 +1,7 @@
 #include "game/scene_dressing/Shadow.h"
 
+#include <nlohmann/json.hpp>
+
 namespace ks {
 
 Quat heading_only(Quat q) {
@@ -16,6 +18,11 @@ void Shadow::on_late_update() {
   GameObject& o = object();
   o.set_position(t->position() + Vec3(0.0f, offset, 0.0f));
   o.set_local_rotation(heading_only(t->rotation()));
+}
+
+void Shadow::dump(nlohmann::json& entry) const {
+  const GameObject* t = target.get();
+  entry["shadow_of"] = t ? t->name() : std::string();
 }
 
 }  // namespace ks

@@ -19,6 +19,8 @@ class Shadow : public Component {
   // After the frame's updates rather than among them: the owner moves in its own per-frame callback,
   // and a shadow placed before that would trail it by a frame.
   void on_late_update() override;
+  /// "shadow_of": the owner's name.
+  void dump(nlohmann::json& entry) const override;
 
  protected:
   void on_start() override;

@@ -27,7 +27,7 @@ void add_city_dressing(Scene& s, GameObject& city, float radius, bool night) {
     GameObject& reach = s.create(r.name, &river);
     reach.set_local_position(r.at);
     reach.set_local_rotation(euler_deg(0.0f, r.yaw, 0.0f));
-    GameObject& surface = s.create("Water_Surface", &reach);
+    GameObject& surface = s.create("water_movment", &reach);
     surface.set_local_scale({length, 1.0f, width});
     // The reaches share the picture's material but each ripples on its own copy.
     surface.add_component<MeshRenderer>(MeshShape::Plane, water);
@@ -42,7 +42,7 @@ void add_city_dressing(Scene& s, GameObject& city, float radius, bool night) {
   constexpr int kAdverts = 8;
   for (int i = 0; i < kAdverts; ++i) {
     const float a = (float(i) + 0.25f) / float(kAdverts) * 2.0f * kPi;
-    GameObject& ad = s.create("Rooftop_Advert", &adverts);
+    GameObject& ad = s.create("Animationtexture", &adverts);
     ad.set_local_position({std::cos(a) * radius, 46.0f, std::sin(a) * radius});
     // Facing the levels in the middle: the face looks along its -z.
     ad.set_local_rotation(euler_deg(0.0f, glm::degrees(std::atan2(std::cos(a), std::sin(a))), 0.0f));

@@ -73,7 +73,7 @@ void build_water(LevelContext& ctx, GameObject& parent, const Piece& p) {
     rim.add_part(MeshShape::Box, {side * (w * 0.5f + 0.3f), 0.2f, 0.0f}, {0.6f, 0.4f, d + 1.2f});
     rim.add_part(MeshShape::Box, {0.0f, 0.2f, side * (d * 0.5f + 0.3f)}, {w, 0.4f, 0.6f});
   }
-  GameObject& surface = make(ctx.s, pool, "Water_Surface", {0.0f, 0.12f, 0.0f});
+  GameObject& surface = make(ctx.s, pool, "water_movment", {0.0f, 0.12f, 0.0f});
   surface.set_local_scale({w, 1.0f, d});
   surface.add_component<MeshRenderer>(MeshShape::Plane, pictured(water_picture(), {w / 6.0f, d / 6.0f}, 0.05f));
   surface.add_component<water_movment>();
@@ -88,7 +88,7 @@ void build_billboard(LevelContext& ctx, GameObject& parent, const Piece& p) {
   frame.add_part(MeshShape::Box, {0.0f, base + h * 0.5f, 0.08f}, {w + 0.3f, h + 0.3f, 0.12f});
   board.add_component<BoxCollider>(Vec3(w, 0.5f, 0.4f), Vec3(0.0f, base * 0.5f, 0.1f));
   // The face looks along -z, towards the road it was placed for.
-  GameObject& face = make(ctx.s, board, p.style == "ticker" ? "Ticker_Face" : "Poster_Face", {0.0f, base + h * 0.5f, 0.0f});
+  GameObject& face = make(ctx.s, board, p.style == "ticker" ? "Offset_Change" : "Animationtexture", {0.0f, base + h * 0.5f, 0.0f});
   face.set_local_scale({w, h, 1.0f});
   if (p.style == "ticker") {
     face.add_component<MeshRenderer>(MeshShape::Quad, pictured(ticker_picture(), {w / h * 0.25f, 1.0f}, 0.35f));
@@ -114,7 +114,7 @@ void build_chevrons(LevelContext& ctx, GameObject& parent, const Piece& p) {
   // The arrows lie on the kerb's top, their picture's first axis along the road, in pieces of about
   // 8 m: the draw-distance layer culls each piece by its own centre, so the arrows come into view
   // along the strip instead of all at once.
-  GameObject& face = make(ctx.s, strip, "Arrows", {0.0f, 0.205f, 0.0f});
+  GameObject& face = make(ctx.s, strip, "offset_side_road", {0.0f, 0.205f, 0.0f});
   auto& ar = add_model_renderer(face);
   const int pieces = std::max(1, int(std::ceil(len / 8.0f)));
   const float piece = len / float(pieces);
@@ -175,7 +175,7 @@ void build_cutscene_car(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
 void build_waypoint_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const std::string name = name_or(ctx, p, "Waypoint_Car");
-  GameObject& route = make(ctx.s, parent, name + "_Path", Vec3(0.0f));
+  GameObject& route = make(ctx.s, parent, "PathFollow", Vec3(0.0f));
   for (size_t i = 0; i < p.path.size(); ++i) make(ctx.s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
   auto& path = route.add_component<EditorPath>();
   path.take_children();
@@ -205,7 +205,7 @@ void build_marker(LevelContext& ctx, GameObject& parent, const Piece& p) {
   auto& mr = add_model_renderer(mast);
   mr.materials = {ctx.paint.metal};
   mr.add_part(MeshShape::Cylinder, {0.0f, p.height * 0.5f, 0.0f}, {0.12f, p.height, 0.12f});
-  GameObject& gem = make(ctx.s, mast, "Spinning_Marker", {0.0f, p.height + 0.9f, 0.0f});
+  GameObject& gem = make(ctx.s, mast, "RotateCheckpoint", {0.0f, p.height + 0.9f, 0.0f});
   auto& gr = add_model_renderer(gem);
   gr.materials = {ctx.paint.glow(p.color.value_or(Vec4(0.1f, 0.8f, 1.0f, 1.0f)), 0.9f)};
   gr.add_part(MeshShape::Box, Vec3(0.0f), {1.0f, 1.0f, 0.25f}, euler_deg(0.0f, 0.0f, 45.0f));
@@ -279,7 +279,7 @@ Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
 void build_wildlife(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Scene& s = ctx.s;
   GameObject& group = make(s, parent, name_or(ctx, p, "Wildlife_Walk"), Vec3(0.0f));
-  GameObject& route = make(s, group, "Keeper_Path", Vec3(0.0f));
+  GameObject& route = make(s, group, "PathFollow", Vec3(0.0f));
   for (size_t i = 0; i < p.path.size(); ++i) make(s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
   auto& path = route.add_component<EditorPath>();
   path.take_children();
@@ -328,7 +328,7 @@ void build_helicopter(LevelContext& ctx, GameObject& parent, const Piece& p) {
   r.add_part(MeshShape::Box, {0.0f, 0.3f, -3.2f}, {0.35f, 0.4f, 4.0f}, kNoTurn, 1);
   r.add_part(MeshShape::Box, {0.0f, 0.9f, -5.0f}, {0.12f, 1.4f, 0.7f}, kNoTurn, 1);
   for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * 0.8f, -1.2f, 0.0f}, {0.12f, 0.12f, 3.2f}, kNoTurn, 3);
-  GameObject& rotor = make(s, heli, "Rotor", {0.0f, 1.25f, 0.0f});
+  GameObject& rotor = make(s, heli, "RotateCheckpoint", {0.0f, 1.25f, 0.0f});
   auto& rr = add_model_renderer(rotor);
   rr.materials = {ctx.paint.metal};
   rr.add_part(MeshShape::Box, Vec3(0.0f), {0.35f, 0.06f, 9.0f});

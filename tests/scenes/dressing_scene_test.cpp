@@ -127,8 +127,9 @@ TEST_F(DressedLevels, WaypointCarsDriveTheirLoopOnTheServiceRoad) {
 
 TEST_F(DressedLevels, CheckpointMarkersSpinAndCamerasCullTheDressingLayers) {
   Game_Manager& g = drive_off(*this, 32);
-  GameObject* marker = eng.find_path("//Checkpoint_Marker");
+  GameObject* marker = level_root(32).find_in_subtree("RotateCheckpoint");
   ASSERT_NE(marker, nullptr);
+  ASSERT_TRUE(marker->active_in_hierarchy()) << "the first checkpoint shows";
   const Quat before = marker->local_rotation();
   frames(10);
   EXPECT_GT(glm::degrees(glm::angle(glm::inverse(before) * marker->local_rotation())), 15.0f);
@@ -172,7 +173,7 @@ TEST_F(DressedLevels, PointingAtTheCarOutlinesItsBodyAndLeavingGivesItsPaintBack
 
 TEST_F(DressedLevels, F1ShowsTheFrameRateOverlayWithItsNumbers) {
   open(0, 1);
-  GameObject& holder = at("//FPS_Holder");
+  GameObject& holder = at("//fpsHolder");
   EXPECT_FALSE(holder.active_self());
   eng.input().begin_frame();
   eng.input().set_key(Key::F1, true);

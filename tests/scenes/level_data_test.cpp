@@ -86,6 +86,17 @@ const BrokenCase kBroken[] = {
      "Vehicle_Jeep_Lvl5.color: colour components go from 0 to 1"},
     {"no garage", [](json& j) { j.erase("Vehicles_GP"); }, "Vehicles_GP: missing"},
     {"stray top-level field", [](json& j) { j["Level"] = 3; }, "Level: unknown field for the level file"},
+    {"dressing not a list", [](json& j) { j["levels"][0]["dressing"] = json::object(); },
+     "levels[0].dressing: expected a list of pieces, found an object"},
+    {"billboard of an unknown style",
+     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "billboard", "pos": [6, 20], "style": "neon"}])"); },
+     "levels[0].dressing[0].style: \"neon\" is not one of \"poster\", \"ticker\""},
+    {"water without its size",
+     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "water", "pos": [30, 20]}])"); },
+     "levels[0].dressing[0].size: missing"},
+    {"waypoint car going nowhere",
+     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "waypoint_traffic", "path": [[1, 2]]}])"); },
+     "levels[0].dressing[0].path: expected a list of at least 2 points [x, z]"},
 };
 
 std::string reason_of(const std::string& text) {

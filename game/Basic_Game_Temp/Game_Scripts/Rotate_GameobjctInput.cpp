@@ -1,5 +1,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/Rotate_GameobjctInput.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace ks {
@@ -14,5 +16,7 @@ void Rotate_GameobjctInput::on_update() {
   if (space == Space::Self) o.set_local_rotation(o.local_rotation() * turn);
   else o.set_rotation(turn * o.rotation());
 }
+
+void Rotate_GameobjctInput::dump(nlohmann::json& entry) const { entry["turning"] = enabled(); }
 
 }  // namespace ks

@@ -19,6 +19,8 @@ class Rotate_GameobjctInput : public Component {
   Space space = Space::Self;
 
   void on_update() override;
+  /// "turning": whether it is switched on.
+  void dump(nlohmann::json& entry) const override;
 };
 
 }  // namespace ks
