@@ -23,6 +23,8 @@
 #include "game/scene_dressing/ManageTigerAnimatiions.h"
 #include "game/scene_dressing/MoveObjctSmothly.h"
 #include "game/scene_dressing/MovePathScript.h"
+#include "game/scene_dressing/MovePlayerFoot.h"
+#include "game/scene_dressing/MovePlayerHands.h"
 #include "game/scene_dressing/Offset_Change.h"
 #include "game/scene_dressing/OuterGlowEffect.h"
 #include "game/scene_dressing/RCC_CameraConfig.h"
@@ -370,7 +372,54 @@ void add_layer_culling(GameObject& camera_object) { camera_object.add_component<
 
 // ------------------------------------------------------------------------------------ the player's cars
 
-void dress_player_car(Scene& s, GameObject& car, const VehicleData& v) {
+namespace {
+
+// The seated driver's hands on a steering wheel and feet on the pedals. The figure's limbs end in
+// "LeftHand", "RightHand", "LeftFoot" and "RightFoot" (the goals' bones); the wheel's grips and the
+// pedals are the objects the goals go to.
+void seat_driver(Scene& s, GameObject& car, Paint& paint) {
+  GameObject* driver = car.find_child("DriverObj");
+  GameObject* body = driver ? driver->find_child("Body") : nullptr;
+  if (!body) return;
+  const Vec3 seat = driver->local_position();
+  GameObject& wheel = make(s, car, "Steering_Wheel", seat + Vec3(0.0f, 1.05f, 0.5f));
+  wheel.set_local_rotation(euler_deg(-60.0f, 0.0f, 0.0f));
+  auto& wr = add_model_renderer(wheel);
+  wr.materials = {paint.tyre};
+  wr.add_part(MeshShape::Cylinder, Vec3(0.0f), {0.4f, 0.03f, 0.4f});
+  GameObject& grip_l = make(s, car, "leftHand", seat + Vec3(-0.18f, 1.05f, 0.5f));
+  GameObject& grip_r = make(s, car, "rightHand", seat + Vec3(0.18f, 1.05f, 0.5f));
+  GameObject& pedals = make(s, car, "Pedals", seat);
+  GameObject& pedal_l = make(s, pedals, "leftHand", {-0.1f, 0.7f, 0.8f});
+  GameObject& pedal_r = make(s, pedals, "rightHand", {0.1f, 0.7f, 0.8f});
+  auto limb_end = [&](const char* limb, const char* name, Vec3 at, Vec3 size, const std::shared_ptr<Material>& m) {
+    if (GameObject* l = body->find_child(limb)) {
+      GameObject& end = make(s, *l, name, at);
+      auto& r = add_model_renderer(end);
+      r.materials = {m};
+      r.add_part(MeshShape::Sphere, Vec3(0.0f), size);
+    }
+  };
+  const auto glove = paint.of({0.15f, 0.15f, 0.16f, 1}), shoe = paint.of({0.1f, 0.1f, 0.1f, 1});
+  limb_end("Arm_L", "LeftHand", {0.0f, -0.63f, 0.0f}, Vec3(0.12f), glove);
+  limb_end("Arm_R", "RightHand", {0.0f, -0.63f, 0.0f}, Vec3(0.12f), glove);
+  limb_end("Leg_L", "LeftFoot", {0.0f, -0.86f, 0.05f}, {0.13f, 0.1f, 0.24f}, shoe);
+  limb_end("Leg_R", "RightFoot", {0.0f, -0.86f, 0.05f}, {0.13f, 0.1f, 0.24f}, shoe);
+
+  auto& a = driver->add_component<Animator>();
+  a.add_state("Sit", AnimClip{});
+  auto& hands = driver->add_component<MovePlayerHands>();
+  hands.shouldMoveHands = true;
+  hands.Hands = {grip_l, grip_r};
+  auto& feet = driver->add_component<MovePlayerFoot>();
+  feet.shouldMoveHands = true;
+  feet.Hands = {pedal_l, pedal_r};
+}
+
+}  // namespace
+
+void dress_player_car(Scene& s, GameObject& car, const VehicleData& v, Paint& paint) {
+  seat_driver(s, car, paint);
   // The hover outline keeps the body's colour and adds the glow; only the body's slot changes.
   if (auto* r = car.get_component<MeshRenderer>(); r && r->shared_material(0)) {
     auto& glow = car.add_component<OuterGlowEffect>();

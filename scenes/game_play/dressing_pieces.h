@@ -38,8 +38,9 @@ bool is_dressing_kind(PieceKind k);
 void build_dressing_piece(LevelContext& ctx, GameObject& parent, const Piece& p);
 
 /// A playable car's dressing: the hover outline on its body, its own chase-camera preset (a child
-/// "RCC_CameraConfig" set from the body style) and its drop shadow.
-void dress_player_car(Scene& s, GameObject& car, const VehicleData& v);
+/// "RCC_CameraConfig" set from the body style), its drop shadow, and the driver's hands on a steering
+/// wheel and feet on the pedals (MovePlayerHands, MovePlayerFoot).
+void dress_player_car(Scene& s, GameObject& car, const VehicleData& v, Paint& paint);
 
 /// Wires the level's cutscene signal targets (ManGEtIMElINES): the cutscene cars' wheels, and the
 /// level's last traffic car as the one the signal hurries on.

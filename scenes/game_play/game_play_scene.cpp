@@ -370,16 +370,16 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   std::vector<PlayerCar> cars;
   for (size_t i = 0; i < data.garage.size(); ++i) {
     cars.push_back(build_player_car(s, garage, data.garage[i], fmt::format("Vehicle_{}_{}", i, data.garage[i].name), paint));
-    dress_player_car(s, *cars.back().root, data.garage[i]);
+    dress_player_car(s, *cars.back().root, data.garage[i], paint);
     gm.Vehicles_GP.emplace_back(cars.back().root);
   }
   GameObject& special = s.create("Special_Vehicles");
   cars.push_back(build_player_car(s, special, data.jeep, "Vehicle_Jeep_Lvl5", paint));
-  dress_player_car(s, *cars.back().root, data.jeep);
+  dress_player_car(s, *cars.back().root, data.jeep, paint);
   GameObject* jeep = cars.back().root;
   gm.Vehicle_Jeep_Lvl5 = jeep;
   cars.push_back(build_player_car(s, special, data.ambulance, "Vehicle_Ambulance_Lvl9", paint));
-  dress_player_car(s, *cars.back().root, data.ambulance);
+  dress_player_car(s, *cars.back().root, data.ambulance, paint);
   gm.Vehicle_Ambulance_Lvl9 = cars.back().root;
   s.create("Parking_Vehicle").add_component<ParkingCarRelease>();
   for (const PlayerCar& c : cars)

@@ -171,6 +171,22 @@ TEST_F(DressedLevels, PointingAtTheCarOutlinesItsBodyAndLeavingGivesItsPaintBack
   EXPECT_EQ(body.shared_material(0), paint);
 }
 
+TEST_F(DressedLevels, TheDriverHoldsTheWheelAndHasFeetOnThePedals) {
+  drive_off(*this, 0);
+  frames(2);
+  GameObject* driver = car().find_child("DriverObj");
+  ASSERT_NE(driver, nullptr);
+  const std::pair<const char*, const char*> limbs[] = {{"LeftHand", "leftHand"}, {"RightHand", "rightHand"},
+                                                       {"LeftFoot", "Pedals/leftHand"}, {"RightFoot", "Pedals/rightHand"}};
+  for (const auto& [bone, goal] : limbs) {
+    SCOPED_TRACE(bone);
+    GameObject* b = driver->find_in_subtree(bone);
+    GameObject* g = car().find_child(goal);
+    ASSERT_TRUE(b && g);
+    EXPECT_LT(glm::length(b->position() - g->position()), 1e-3f);
+  }
+}
+
 TEST_F(DressedLevels, F1ShowsTheFrameRateOverlayWithItsNumbers) {
   open(0, 1);
   GameObject& holder = at("//fpsHolder");
