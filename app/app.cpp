@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/random.h"
+#include "game/front_end/FPSSettings.h"
 #include "scenes/scene_table.h"
 
 namespace ks {
@@ -33,6 +34,7 @@ int run_app(int argc, char** argv) {
     return 0;
   }
 
+  FPSSettings::keep_terminal_log = opt.verbose;
   Scenario scenario;
   if (!opt.script.empty()) {
     if (auto err = load_scenario(opt.script, scenario)) {

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "platform/ad_gateway.h"
 #include "platform/analytics_log.h"
+#include "render/sdl_audio_backend.h"
 #include "scenes/level_launch.h"
 
 namespace ks {

@@ -16,6 +16,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
                                            "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");
   cli.add_option("--scene", o.scene, "Start scene, by name or build index (default: build index 0)");
   cli.add_flag("--list-scenes", o.list_scenes, "Print the build table and exit");
+  cli.add_flag("--verbose", o.verbose, "Keep the log on the terminal for the whole run (the log file keeps it anyway)");
   cli.add_option("--script", o.script, "Scenario script to play")->check(CLI::ExistingFile);
   cli.add_option("--dump", o.dump, "Write the game's state as JSON at exit");
   cli.add_option("--platform", o.platform, "desktop or mobile (mobile emulates touch behaviour)")

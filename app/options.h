@@ -14,6 +14,8 @@ struct Options {
   std::string data_dir;
   std::string scene;  // name or build index; empty = build index 0
   bool list_scenes = false;
+  /// The terminal keeps the log for the whole run (the frame settings switch it off otherwise).
+  bool verbose = false;
   std::string script;
   std::string dump;
   // platform and stand-ins

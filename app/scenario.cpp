@@ -164,6 +164,11 @@ std::optional<std::string> parse_line(const std::vector<Token>& tok, ScenarioEve
     } else {
       return fmt::format("pref type must be int, float or text, got '{}'", ev.op);
     }
+  } else if (verb == "type") {
+    if (auto e = want(1, 1)) return e;
+    if (!tok[3].quoted) return fmt::format("type takes a text in double quotes, got '{}'", tok[3].text);
+    ev.verb = ScenarioEvent::Verb::Type;
+    ev.arg = tok[3].text;
   } else if (verb == "quit") {
     if (auto e = want(0, 0)) return e;
     ev.verb = ScenarioEvent::Verb::Quit;
@@ -272,6 +277,9 @@ void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev) {
       else if (auto* s = std::get_if<std::string>(&ev.arg)) e.prefs().set_string(ev.path, *s);
       return;
     }
+    case V::Type:
+      e.input().type_text(std::get<std::string>(ev.arg));
+      return;
     case V::Quit:
       m_quit = true;
       return;

@@ -5,6 +5,7 @@
 //   at 1.5 click Game_Play/Canvas/Pause_Btn
 //   at 2 key up down
 //   at 2.5 call //Game_Manager GP_Buttons_Fun "Resume"
+//   at 3 type "Ada"           # text typed into the focused input field
 //   at 9 quit
 //
 // SECONDS are unscaled seconds since the run began; events run in file order at the start of the
@@ -21,7 +22,7 @@ namespace ks {
 class Engine;
 
 struct ScenarioEvent {
-  enum class Verb { Click, Key, Pointer, Touch, Call, Load, SetPref, Quit };
+  enum class Verb { Click, Key, Pointer, Touch, Call, Load, SetPref, Type, Quit };
   double at = 0;
   Verb verb = Verb::Quit;
   int line = 0;
@@ -30,7 +31,7 @@ struct ScenarioEvent {
   std::string phase;    // key/pointer/touch: down, up, move
   int touch_id = 0;
   float x = 0, y = 0;
-  OpArg arg;            // call argument; set-pref value
+  OpArg arg;            // call argument; set-pref value; type: the text
 };
 
 struct Scenario {

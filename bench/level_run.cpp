@@ -25,7 +25,7 @@
 #include "scenes/game_play/environments.h"
 #include "scenes/game_play/game_play_scene.h"
 #include "scenes/game_play/level_data.h"
-#include "scenes/level_choice.h"
+#include "game/front_end/level_choice.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace {

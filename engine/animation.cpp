@@ -68,20 +68,12 @@ void pose(GameObject& o, const std::vector<AnimKey>& keys, float t, uint8_t chan
 
 namespace detail {
 
-bool still_attached(ObjectHandle h, const Component* c) {
-  const GameObject* o = h.get();
-  if (!o) return false;
-  for (auto& owned : o->components())
-    if (owned.get() == c) return true;
-  return false;
-}
-
 void ClipBinding::bind(GameObject& root) {
   children.resize(clip.child_tracks.size());
   for (size_t i = 0; i < clip.child_tracks.size(); ++i) {
     GameObject* c = root.find_child(clip.child_tracks[i].first);
     if (!c) log_warning("animation '{}' on '{}': no child '{}'", clip.name, root.name(), clip.child_tracks[i].first);
-    children[i] = c ? c->handle() : ObjectHandle{};
+    children[i] = c;
   }
 }
 
@@ -235,13 +227,14 @@ GameObject* Animator::ik_bone(IkGoal g) {
 }
 
 void Animator::add_ik_handler(Component& owner, std::function<void(Animator&)> fn) {
-  m_ik_handlers.push_back({&owner, owner.object().handle(), std::move(fn)});
+  m_ik_handlers.push_back({&owner, std::move(fn)});
 }
 
 void Animator::apply_ik() {
   for (size_t i = 0; i < m_ik_handlers.size(); ++i) {
     IkHandler& h = m_ik_handlers[i];
-    if (!detail::still_attached(h.owner_object, h.owner) || !h.owner->is_active_and_enabled()) continue;
+    Component* owner = h.owner.get();
+    if (!owner || !owner->is_active_and_enabled()) continue;
     h.fn(*this);
   }
   for (size_t g = 0; g < m_ik.size(); ++g) {

@@ -19,19 +19,17 @@
 #include "engine/anim_clip.h"
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace ks {
 
 enum class IkGoal : uint8_t { LeftHand, RightHand, LeftFoot, RightFoot };
 
 namespace detail {
-/// A callback's owner may have been destroyed since it registered: true while it is still attached.
-bool still_attached(ObjectHandle object, const Component* c);
-
 // One clip bound to the objects it moves: the root and each child track's object.
 struct ClipBinding {
   AnimClip clip;
-  std::vector<ObjectHandle> children;  // one per child track, resolved when the clip starts
+  std::vector<ObjRef> children;  // one per child track, resolved when the clip starts
   void bind(GameObject& root);
   /// Poses the bound objects at clip time t (wrapped for a looping clip).
   void apply(GameObject& root, float t) const;
@@ -117,7 +115,7 @@ class Animator : public Component {
   struct Bone {
     explicit Bone(std::string n) : name(std::move(n)) {}
     std::string name;
-    ObjectHandle handle;
+    ObjRef handle;
     bool looked_up = false;
     // What the animation left (local), and what the IK pass wrote, to tell our own write from a
     // new pose so that goals never pile up frame after frame.
@@ -128,8 +126,7 @@ class Animator : public Component {
     bool written = false;
   };
   struct IkHandler {
-    Component* owner;
-    ObjectHandle owner_object;
+    Ref<Component> owner;  // may have been destroyed since it registered
     std::function<void(Animator&)> fn;
   };
 

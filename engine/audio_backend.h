@@ -1,6 +1,7 @@
 #pragma once
 // Where the mix goes: a sound device, or nowhere (headless runs and tests), behind one interface,
-// and the game-wide audio state (one mixer, one backend) that the sound sources use.
+// and the game-wide audio state (one mixer, one backend) that the sound sources use. The engine has
+// only the null backend; the device backend sits beside the window (render/sdl_audio_backend.h).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -65,25 +66,6 @@ class NullAudioBackend : public AudioBackend {
   std::vector<PlayRecord> m_plays;
   uint64_t m_play_count = 0;
   double m_frame_debt = 0.0;
-};
-
-/// The default output device through SDL (audio subsystem only; no window needed), float stereo at
-/// kAudioRate. When no device opens it behaves as the null backend, after one log line.
-class SdlAudioBackend : public NullAudioBackend {
- public:
-  explicit SdlAudioBackend(AudioMixer& mixer);
-  SdlAudioBackend();  ///< on the game's mixer
-  ~SdlAudioBackend() override;
-  std::string_view name() const override { return has_device() ? "sdl" : "null"; }
-  bool has_device() const override { return m_device != 0; }
-  void update(float real_dt) override;
-  void note_play(const PlayRecord& record) override;
-  const std::vector<PlayRecord>& plays() const override;
-
- private:
-  void open();
-  uint32_t m_device = 0;
-  bool m_subsystem = false;
 };
 
 namespace audio {

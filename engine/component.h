@@ -33,6 +33,17 @@ class Collider;
 struct Collision;
 struct PointerEvent;
 
+/// A generational reference to a component: safe to keep after the component is gone, and read in
+/// constant time (no walk over its object's components).
+struct ComponentHandle {
+  uint32_t index = UINT32_MAX;
+  uint32_t generation = 0;
+  /// The component, or nullptr once it is deleted (or when the handle was never set).
+  Component* get() const;
+  bool is_valid() const { return get() != nullptr; }
+  bool operator==(const ComponentHandle&) const = default;
+};
+
 class Component {
  public:
   Component() = default;
@@ -41,6 +52,8 @@ class Component {
   virtual ~Component();
 
   GameObject& object() const { return *m_object; }
+  /// Set when the component is attached to an object while an engine runs.
+  ComponentHandle handle() const { return m_handle; }
   /// The component's own enabled flag.
   bool enabled() const { return m_enabled; }
   void set_enabled(bool on);
@@ -109,6 +122,7 @@ class Component {
   static constexpr uint8_t kUnusedUpdate = 1, kUnusedLate = 2, kUnusedFixed = 4;
 
   GameObject* m_object = nullptr;
+  ComponentHandle m_handle;
   std::vector<Operation> m_ops;
   uint32_t m_sequence_head = UINT32_MAX;
   uint32_t m_list_index[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // update, late, fixed

@@ -46,7 +46,7 @@ void CutscenePlayer::add_activation_track(GameObject& target, std::vector<std::p
 }
 
 void CutscenePlayer::add_signal(float time, Component& target, std::string op, OpArg arg) {
-  Signal s{time, target.object().handle(), &target, std::move(op), std::move(arg)};
+  Signal s{time, &target, std::move(op), std::move(arg)};
   auto at = std::upper_bound(m_signals.begin(), m_signals.end(), time,
                              [](float t, const Signal& other) { return t < other.time; });
   m_signals.insert(at, std::move(s));
@@ -100,10 +100,11 @@ void CutscenePlayer::on_update() {
     const Signal& s = m_signals[i];
     if (s.time > now) break;
     if (!due(s.time)) continue;
-    if (!detail::still_attached(s.object, s.target)) continue;
-    if (!s.target->call_op(s.op, s.arg))
+    Component* target = s.target.get();
+    if (!target) continue;
+    if (!target->call_op(s.op, s.arg))
       log_warning("cutscene '{}': signal at {} s: {} has no operation '{}'", object().name(), s.time,
-                  s.target->type_name(), s.op);
+                  target->type_name(), s.op);
     if (interrupted()) return;
   }
 

@@ -21,6 +21,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
+#include "engine/ref.h"
 
 namespace ks {
 
@@ -62,17 +63,16 @@ class CutscenePlayer : public Component {
 
  private:
   struct PlacementTrack {
-    ObjectHandle target;
+    ObjRef target;
     std::vector<AnimKey> keys;
   };
   struct ActivationTrack {
-    ObjectHandle target;
+    ObjRef target;
     std::vector<std::pair<float, bool>> changes;  // sorted by time
   };
   struct Signal {
     float time;
-    ObjectHandle object;
-    Component* target;
+    Ref<Component> target;
     std::string op;
     OpArg arg;
   };

@@ -218,6 +218,30 @@ GameObject* Engine::object_at(uint32_t index, uint32_t generation) const {
   return m_objects[index];
 }
 
+void Engine::register_component(Component& c) {
+  uint32_t idx;
+  if (!m_free_component_slots.empty()) {
+    idx = m_free_component_slots.back();
+    m_free_component_slots.pop_back();
+    m_components[idx] = &c;
+  } else {
+    idx = uint32_t(m_components.size());
+    m_components.push_back(&c);
+    m_component_generations.push_back(1);
+  }
+  c.m_handle = {idx, m_component_generations[idx]};
+}
+
+void Engine::release_component(Component& c) {
+  const uint32_t idx = c.m_handle.index;
+  if (idx < m_components.size() && m_components[idx] == &c) {
+    m_components[idx] = nullptr;
+    ++m_component_generations[idx];
+    m_free_component_slots.push_back(idx);
+  }
+  c.m_handle = {};
+}
+
 GameObject& Engine::create_object(std::string name) {
   Scene* s = m_active ? m_active : m_persistent.get();
   return s->create(std::move(name));

@@ -109,6 +109,10 @@ class Engine {
     });
   }
   GameObject* object_at(uint32_t index, uint32_t generation) const;
+  Component* component_at(uint32_t index, uint32_t generation) const {
+    if (index >= m_components.size() || m_component_generations[index] != generation) return nullptr;
+    return m_components[index];
+  }
 
   // ---- services ----
   SequenceScheduler& sequences() { return m_sequences; }
@@ -135,6 +139,8 @@ class Engine {
   void component_live_changed(Component& c);
   void run_created(Component& c);
   void component_destroyed_now(Component& c);
+  void register_component(Component& c);
+  void release_component(Component& c);
 
  private:
   struct TableEntry {
@@ -183,6 +189,10 @@ class Engine {
   std::vector<GameObject*> m_objects;  // by handle index
   std::vector<uint32_t> m_generations;
   std::vector<uint32_t> m_free_slots;
+  // Components by handle index, as for objects; a slot is given back when the component is deleted.
+  std::vector<Component*> m_components;
+  std::vector<uint32_t> m_component_generations;
+  std::vector<uint32_t> m_free_component_slots;
   // Enabled, shown components whose class uses the per-frame, after-frame and per-step callbacks;
   // emptied slots are compacted at the end of the frame.
   std::vector<Component*> m_lists[3];

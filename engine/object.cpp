@@ -219,6 +219,7 @@ Component* GameObject::find_op_owner(std::string_view op) const {
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.m_object = this;
+  if (has_engine()) engine().register_component(ref);
   m_components.push_back(std::move(c));
   if (m_scene && m_scene->building()) return;
   if (m_active_in_hierarchy && has_engine()) {

@@ -229,16 +229,16 @@ void Selectable::on_disabled() {
 
 // ---- Button ----
 
-void Button::on_click_add(std::function<void()> fn) { m_listeners.push_back({std::move(fn), {}, nullptr, {}, {}}); }
+void Button::on_click_add(std::function<void()> fn) { m_listeners.push_back({std::move(fn), {}, {}, {}, {}}); }
 
 void Button::on_click_call(Component& target, std::string op, std::optional<std::string> text_arg) {
-  Listener l{{}, target.object().handle(), &target, std::move(op), {}};
+  Listener l{{}, target.object(), &target, std::move(op), {}};
   if (text_arg) l.arg = std::move(*text_arg);
   m_listeners.push_back(std::move(l));
 }
 
 void Button::on_click_call(GameObject& target, std::string op, std::optional<std::string> text_arg) {
-  Listener l{{}, target.handle(), nullptr, std::move(op), {}};
+  Listener l{{}, target, {}, std::move(op), {}};
   if (text_arg) l.arg = std::move(*text_arg);
   m_listeners.push_back(std::move(l));
 }
@@ -258,13 +258,7 @@ void Button::click() {
       log_warning("button '{}': the object of '{}' is gone", object().name(), l.op);
       continue;
     }
-    Component* c = nullptr;
-    if (l.component) {
-      for (auto& owned : o->components())
-        if (owned.get() == l.component) c = l.component;
-    } else {
-      c = o->find_op_owner(l.op);
-    }
+    Component* c = l.component.is_set() ? l.component.get() : o->find_op_owner(l.op);
     if (!c || !c->call_op(l.op, l.arg))
       log_error("button '{}': '{}' has no operation '{}' taking this argument", object().name(), o->name(), l.op);
   }

@@ -42,6 +42,7 @@
 #include "engine/engine.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace ks {
 
@@ -259,8 +260,8 @@ class Button : public Selectable {
  private:
   struct Listener {
     std::function<void()> fn;
-    ObjectHandle object;
-    Component* component = nullptr;  // checked against `object` before use
+    ObjRef object;
+    Ref<Component> component;  // empty for a call by operation name on `object`
     std::string op;
     OpArg arg;
   };
@@ -277,8 +278,8 @@ class Slider : public Selectable {
   bool whole_numbers = false;
   Direction direction = Direction::LeftToRight;
   /// Optional children that show the value: the fill is stretched to it, the handle placed at it.
-  ObjectHandle fill_rect;
-  ObjectHandle handle_rect;
+  ObjRef fill_rect;
+  ObjRef handle_rect;
 
   float value() const { return m_value; }
   /// Clamped (and rounded with whole_numbers); listeners hear of it when it changed.
@@ -309,8 +310,8 @@ class InputField : public Selectable {
   /// In characters (UTF-8 code points); 0 is no limit.
   int character_limit = 0;
   /// Optional child texts: the one showing the text, and the hint shown while it is empty.
-  ObjectHandle text_component;
-  ObjectHandle placeholder;
+  ObjRef text_component;
+  ObjRef placeholder;
 
   const std::string& text() const { return m_text; }
   /// Replaces the text (cut to the limit); value-changed listeners hear of a change.

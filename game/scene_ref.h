@@ -1,58 +1,16 @@
 #pragma once
-// References from a gameplay component to scene objects and to components of other objects, as the
-// scene builders set them. Each holds a generational handle, so a reference that outlives what it
-// names (a coin destroyed, a scene unloaded) reads as empty instead of touching freed memory.
-//
-// Also the few one-line helpers every classic component uses: show and hide an optional object, and
-// look up a per-level array entry with a log line instead of running off its end.
+// The few one-line helpers every classic component uses beside its references (engine/ref.h): show
+// and hide an optional object, and look up a per-level array entry with a log line instead of running
+// off its end.
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace ks {
-
-/// A scene object set per scene, or empty.
-class ObjRef {
- public:
-  ObjRef() = default;
-  ObjRef(GameObject* o) : m_handle(o ? o->handle() : ObjectHandle{}) {}  // NOLINT: set like a plain pointer
-  ObjRef(GameObject& o) : m_handle(o.handle()) {}                        // NOLINT
-  /// The object, or nullptr when unset or destroyed.
-  GameObject* get() const { return m_handle.get(); }
-  GameObject* operator->() const { return get(); }
-  explicit operator bool() const { return get() != nullptr; }
-  bool operator==(const ObjRef& o) const { return m_handle == o.m_handle; }
-  ObjectHandle handle() const { return m_handle; }
-
- private:
-  ObjectHandle m_handle;
-};
-
-/// A component of some scene object set per scene, or empty.
-template <class T>
-class Ref {
- public:
-  Ref() = default;
-  Ref(T* c) : m_object(c ? &c->object() : nullptr), m_ptr(c) {}  // NOLINT: set like a plain pointer
-  Ref(T& c) : m_object(&c.object()), m_ptr(&c) {}                 // NOLINT
-  /// The component, or nullptr when unset, or when its object or the component itself is gone.
-  T* get() const {
-    GameObject* o = m_object.get();
-    if (!o || !m_ptr) return nullptr;
-    for (const auto& c : o->components())
-      if (c.get() == m_ptr) return m_ptr;
-    return nullptr;
-  }
-  T* operator->() const { return get(); }
-  explicit operator bool() const { return get() != nullptr; }
-
- private:
-  ObjRef m_object;
-  T* m_ptr = nullptr;
-};
 
 /// Shows or hides an object when it is set.
 inline void set_shown(const ObjRef& o, bool on) {

@@ -1,11 +1,18 @@
+// "Splash", the classic splash (build index 0): the title card, the audio service and the frame
+// settings made once per run, and "Remote_Config", hidden, carrying the remote-configuration handler
+// and the disabled advert switches that the splash sequence wakes in turn.
 #include "scenes/splash_scene.h"
 
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
+#include "game/front_end/FPSSettings.h"
+#include "game/front_end/PluginManager.h"
+#include "game/front_end/Splashscenescript.h"
+#include "game/services/FirebaseRemoteConfigHandler.h"
+#include "game/services/adscalling.h"
 #include "scenes/audio_service.h"
-#include "scenes/splash_card.h"
 
 namespace ks {
 
@@ -18,9 +25,18 @@ void build_splash_scene(Scene& s) {
 
   // One service for the whole run: the splash is seen once, and a later copy would play beside it.
   if (!SoundsManager::instance) create_audio_service(s);
+  if (!FPSSettings::instance) s.create("FPSSettings").add_component<FPSSettings>();
+  s.create("PluginManager").add_component<PluginManager>();
+
+  GameObject& remote = s.create("Remote_Config");
+  if (!FirebaseRemoteConfigHandler::Instance) remote.add_component<FirebaseRemoteConfigHandler>();
+  remote.add_component<adscalling>().set_enabled(false);
+  remote.set_active(false);
+
+  GameObject& splash = s.create("Splashscenescript");
+  splash.add_component<Splashscenescript>().Remote_Config = remote;
 
   GameObject& canvas = ui::make_canvas(s, "Splash Canvas");
-  canvas.add_component<SplashCard>();
   ui::make_panel(canvas, "Backdrop", {0.06f, 0.08f, 0.13f, 1});
   ui::make_image(canvas, "Road Stripe", {0.5f, 0.5f}, {0, -40}, {1280, 90}, {0.16f, 0.17f, 0.2f, 1});
   for (int i = 0; i < 8; ++i)

@@ -11,14 +11,10 @@ namespace ks {
 
 void FollowCamera::set_target(VehicleController* car) {
   m_target = car;
-  m_target_object = car ? car->object().handle() : ObjectHandle{};
   m_placed = false;
 }
 
-VehicleController* FollowCamera::target() const {
-  // The car's object may be gone; its handle says so before the pointer is touched.
-  return m_target && m_target_object.is_valid() ? m_target : nullptr;
-}
+VehicleController* FollowCamera::target() const { return m_target.get(); }
 
 GameObject* FollowCamera::camera_object() const {
   GameObject* arm = object().child(0);

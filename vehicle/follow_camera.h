@@ -8,6 +8,7 @@
 // (clamped to [0, 1]) as the factor; while it is clear, toward (0, 0, 0).
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace ks {
 
@@ -41,8 +42,7 @@ class FollowCamera : public Component {
   void on_created() override;
 
  private:
-  VehicleController* m_target = nullptr;
-  ObjectHandle m_target_object;
+  Ref<VehicleController> m_target;
   float m_distance = -1.0f;
   float m_height = -1.0f;
   bool m_placed = false;

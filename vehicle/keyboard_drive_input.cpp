@@ -35,7 +35,7 @@ DriveInput read_drive_input(const Input& in) {
 
 void KeyboardDriveInput::on_update() {
   if (ControlSettings::input_source != ControlSettings::InputSource::Keyboard) return;
-  VehicleController* car = target ? target : VehicleController::active_player();
+  VehicleController* car = target ? target.get() : VehicleController::active_player();
   if (!car) return;
   const Input& in = engine().input();
   car->set_input(read_drive_input(in));

@@ -4,6 +4,7 @@
 // Active only while ControlSettings says the input comes from the keyboard.
 #include "engine/component.h"
 #include "engine/input.h"
+#include "engine/ref.h"
 #include "vehicle/drive_input.h"
 
 namespace ks {
@@ -17,7 +18,7 @@ class KeyboardDriveInput : public Component {
  public:
   std::string_view type_name() const override { return "KeyboardDriveInput"; }
   /// The car to drive; nullptr drives the active player car.
-  VehicleController* target = nullptr;
+  Ref<VehicleController> target;
   void on_update() override;
 };
 

@@ -14,14 +14,14 @@ constexpr float kStickDeadZone = 0.15f;
 // The middle of the screen steers straight: a small band there, so a resting mouse drives straight.
 constexpr float kTiltDeadZone = 0.05f;
 
-float pedal_value(ObjectHandle h) {
+float pedal_value(const ObjRef& h) {
   const GameObject* o = h.get();
   if (!o || !o->active_in_hierarchy()) return 0.0f;
   const auto* p = o->get_component<PedalButton>();
   return p && p->is_active_and_enabled() ? p->value() : 0.0f;
 }
 
-bool held(ObjectHandle h) {
+bool held(const ObjRef& h) {
   const GameObject* o = h.get();
   if (!o || !o->active_in_hierarchy()) return false;
   const auto* s = o->get_component<Selectable>();
@@ -125,7 +125,7 @@ void OnScreenControls::show_steering_kind() {
 void OnScreenControls::on_update() {
   show_steering_kind();
   if (ControlSettings::input_source != ControlSettings::InputSource::Mobile) return;
-  VehicleController* car = target ? target : VehicleController::active_player();
+  VehicleController* car = target ? target.get() : VehicleController::active_player();
   if (!car) return;
   car->set_input(read());
   m_driven = car;
@@ -134,9 +134,9 @@ void OnScreenControls::on_update() {
 void OnScreenControls::on_disabled() {
   // Hidden with a finger on the accelerator: the car must not keep the last input for ever.
   if (m_driven && ControlSettings::input_source == ControlSettings::InputSource::Mobile)
-    if (VehicleController* car = target ? target : VehicleController::active_player(); car == m_driven)
+    if (VehicleController* car = target ? target.get() : VehicleController::active_player(); car == m_driven.get())
       car->set_input(DriveInput{});
-  m_driven = nullptr;
+  m_driven = {};
   m_shown_kind = ControlSettings::ControlKind{-1};
 }
 

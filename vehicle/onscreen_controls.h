@@ -14,6 +14,7 @@
 #include "engine/component.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "engine/ui.h"
 #include "vehicle/control_settings.h"
 #include "vehicle/drive_input.h"
@@ -58,9 +59,9 @@ class OnScreenControls : public Component {
   std::string_view type_name() const override { return "OnScreenControls"; }
 
   /// The car to drive; nullptr drives the active player car.
-  VehicleController* target = nullptr;
+  Ref<VehicleController> target;
   /// The controls (set by build_onscreen_controls; a scene may wire its own).
-  ObjectHandle accelerator, brake, left, right, wheel, boost;
+  ObjRef accelerator, brake, left, right, wheel, boost;
 
   /// What the controls ask for right now under the current ControlSettings.
   DriveInput read() const;
@@ -75,7 +76,7 @@ class OnScreenControls : public Component {
 
  private:
   void show_steering_kind();
-  VehicleController* m_driven = nullptr;
+  Ref<VehicleController> m_driven;
   ControlSettings::ControlKind m_shown_kind{-1};
 };
 

@@ -159,7 +159,7 @@ void VehicleController::ensure_parts() {
   o.get_components_in_children(colliders, true);
   const bool solid = std::any_of(colliders.begin(), colliders.end(), [](Collider* c) { return !c->is_trigger(); });
   if (!solid) o.add_component<BoxCollider>(m_setup.half_extents * 2.0f, m_setup.body_center);
-  const bool any_wheel = std::any_of(wheels.begin(), wheels.end(), [](ObjectHandle h) { return h.is_valid(); });
+  const bool any_wheel = std::any_of(wheels.begin(), wheels.end(), [](const ObjRef& h) { return bool(h); });
   if (!any_wheel && o.scene()) {
     static constexpr const char* names[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
     for (size_t i = 0; i < 4; ++i) {
@@ -345,8 +345,8 @@ void VehicleController::drive(float dt) {
 // Lamps, wheels, dump
 // ---------------------------------------------------------------------------------------------
 
-void VehicleController::set_lamps(const std::vector<ObjectHandle>& lamps, bool on) {
-  for (ObjectHandle h : lamps)
+void VehicleController::set_lamps(const std::vector<ObjRef>& lamps, bool on) {
+  for (const ObjRef& h : lamps)
     if (GameObject* o = h.get()) o->set_active(on);
 }
 

@@ -19,6 +19,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/drive_input.h"
 
@@ -82,12 +83,12 @@ class VehicleController : public Component {
 
   // ---- scene references ----
   /// Lamps flashed at 1.5 Hz while the indicator points their way (or all four blink).
-  std::vector<ObjectHandle> indicator_left_lamps;
-  std::vector<ObjectHandle> indicator_right_lamps;
+  std::vector<ObjRef> indicator_left_lamps;
+  std::vector<ObjRef> indicator_right_lamps;
   /// Shown while braking.
-  std::vector<ObjectHandle> brake_lamps;
+  std::vector<ObjRef> brake_lamps;
   /// Visual wheels (front left, front right, rear left, rear right) placed on the simulated ones.
-  std::array<ObjectHandle, 4> wheels{};
+  std::array<ObjRef, 4> wheels{};
 
   /// The enabled, controllable car most recently given control (or the only enabled car).
   static VehicleController* active_player();
@@ -107,7 +108,7 @@ class VehicleController : public Component {
   void ensure_vehicle(Rigidbody* rb);
   void drive(float dt);
   void update_lamps();
-  void set_lamps(const std::vector<ObjectHandle>& lamps, bool on);
+  void set_lamps(const std::vector<ObjRef>& lamps, bool on);
 
   CarSetup m_setup;
   DriveInput m_input;

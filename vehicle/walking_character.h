@@ -21,6 +21,7 @@
 #include "engine/input.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 #include "engine/ui.h"
 
 namespace ks {
@@ -41,7 +42,7 @@ class WalkJoystick : public Component, public PointerHandler {
   /// How far from the centre, in canvas units, the stick reaches full deflection.
   float radius = 70.0f;
   /// The knob picture moved under the finger (a child); may be empty.
-  ObjectHandle knob;
+  ObjRef knob;
 
   /// -1..1 on each axis, +y forward (up the screen); zero while no finger holds it.
   Vec2 value() const { return m_value; }
@@ -73,9 +74,9 @@ class WalkingCharacter : public Component {
   float acceleration = 14.0f;  ///< m/s² towards the wanted speed
   float turn_speed = 600.0f;   ///< degrees per second towards the way it walks
   /// The object whose facing frames the move (the walking camera); empty: world axes.
-  ObjectHandle camera;
+  ObjRef camera;
   /// An on-screen stick read beside the keys; may be empty.
-  ObjectHandle joystick;
+  ObjRef joystick;
 
   /// Input from a script or a test instead of the devices, until cleared.
   void set_scripted_input(const WalkInput& in) {
@@ -99,8 +100,8 @@ class WalkingCharacter : public Component {
 
  private:
   WalkInput current_input() const;
-  Rigidbody* m_body = nullptr;
-  Animator* m_animator = nullptr;
+  Ref<Rigidbody> m_body;
+  Ref<Animator> m_animator;
   WalkInput m_scripted;
   bool m_use_scripted = false;
   float m_speed = 0.0f;
@@ -112,7 +113,7 @@ class WalkingCamera : public Component {
   std::string_view type_name() const override { return "WalkingCamera"; }
 
   /// The character followed.
-  ObjectHandle target;
+  ObjRef target;
   float distance = 5.2f;
   float height = 2.6f;
   /// Height above the character's feet that the camera looks at.

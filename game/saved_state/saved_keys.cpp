@@ -1,8 +1,7 @@
 #include "game/saved_state/saved_keys.h"
 
-#include <array>
-
 #include "engine/prefs_store.h"
+#include "game/saved_state/level_blocks.h"
 
 namespace saved_keys {
 namespace {
@@ -28,13 +27,11 @@ std::string total_level_unlock_key(int mode) { return joined(Total_level_Unlock,
 std::string selected_level_key(int mode) { return joined(SelectedLevel, mode); }
 
 void raise_level_counter(ks::PrefsStore& store, int level) {
-  static constexpr std::array<std::string_view, 3> kCounters = {Mode1, Mode2, Mode3};
-  if (level < 0 || level >= 10 * static_cast<int>(kCounters.size())) return;
-  const int block = level / 10;
-  const std::string_view key = kCounters[static_cast<size_t>(block)];
+  const std::string_view key = level_blocks::counter_key(level);
+  if (key.empty()) return;
   const int counter = store.get_int(key);
   // Replaying an older level of the block leaves the counter alone.
-  if (level + 1 < counter + 10 * block) return;
+  if (level + 1 < counter + level_blocks::counter_first_level(level)) return;
   store.set_int(key, counter + 1);
   store.save();
 }

@@ -17,8 +17,10 @@
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "game/scene_dressing/ScrptSKYBOXSET.h"
+#include "game/scene_dressing/SkyboxManager.h"
+#include "game/scene_dressing/environment_preset.h"
 #include "scenes/game_play/city_dressing.h"
-#include "scenes/game_play/environment_preset.h"
 
 namespace ks {
 namespace {
@@ -282,8 +284,18 @@ void add_driving_surroundings(Scene& s, GameObject& root, const Palette& p, Envi
   add_hill_ring(s, new_env, p, kLevelsRadius + 380.0f, 12, 41);
   new_env.set_active(false);
 
-  preset.old_driving = old_env.handle();
-  preset.new_driving = new_env.handle();
+  // The driving scenes' sky preset picks the surroundings from the saved mode and turns its sky.
+  GameObject& dressing = s.create("ScrptSKYBOXSET", &root);
+  auto& sky = dressing.add_component<ScrptSKYBOXSET>();
+  sky.SkyboxMateril = preset.sky;
+  sky.OldDrivingEnvironmnt = old_env;
+  sky.NewDrivingEnvironmnt = new_env;
+  sky.fogColor = preset.fog_color;
+  sky.fogNearDistance = preset.fog_start;
+  sky.fogFarDistance = preset.fog_end;
+  auto& turn = s.create("SkyboxManager", &root).add_component<SkyboxManager>();
+  turn.skyboxes = {preset.sky};
+  turn.rotationSpeed = 1.0f;
 }
 
 GameObject& add_sun(Scene& s, GameObject& root, std::string name, Quat rotation, Vec4 color, float intensity) {

@@ -8,7 +8,6 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
-#include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
 #include "game/Basic_Game_Temp/Game_Scripts/TPS_Collison.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Timer.h"
@@ -16,13 +15,13 @@
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Checkpoint_Manager.h"
 #include "game/stations/Gear_manage.h"
-#include "scenes/game_play/backdrop_camera.h"
+#include "game/scene_dressing/backdrop_camera.h"
+#include "game/Basic_Game_Temp/Game_Scripts/follow_selected_car.h"
 #include "scenes/fps_overlay.h"
 #include "scenes/game_play/dressing_pieces.h"
-#include "scenes/game_play/follow_selected_car.h"
 #include "scenes/game_play/game_play_ui.h"
 #include "scenes/game_play/level_data.h"
-#include "scenes/game_play/parking_car_release.h"
+#include "game/stations/parking_car_release.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
@@ -353,14 +352,10 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   Paint paint;
   GameObject& gm_obj = s.create("Game_Manager");
   auto& gm = gm_obj.add_component<Game_Manager>();
-  // The scene's own numbers are the menu's last choice; the controller takes the menu's values anyway
-  // when it comes from the menu (the audio service exists).
-  gm.Level_Number = Main_Menu::levelNum;
-  gm.Vehicle_Number = Main_Menu::Vehicle_no;
+  // The scene plays the menu's last choice, which the controller reads when it is created.
+  gm.plays_menu_choice = true;
   gm.Controler_GP = 0;
-  if (gm.Level_Number >= 0 && size_t(gm.Level_Number) < data.levels.size() &&
-      data.levels[size_t(gm.Level_Number)].kind != LevelKind::Empty)
-    gm.WarningNum = data.levels[size_t(gm.Level_Number)].WarningNum;
+  for (const LevelData& l : data.levels) gm.level_warnings.push_back(l.kind != LevelKind::Empty ? l.WarningNum : 0);
 
   const GamePlayUi ui = build_game_play_ui(s, gm);
   build_chase_camera(s, gm);

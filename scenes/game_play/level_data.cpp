@@ -11,6 +11,7 @@
 
 #include "engine/assets.h"
 #include "engine/scene.h"
+#include "game/saved_state/level_blocks.h"
 
 namespace ks {
 
@@ -472,13 +473,13 @@ CutsceneData read_cutscene(Obj& level) {
   return c;
 }
 
-// The controller plays an opening cutscene for these driving levels: one must be there.
-bool opens_with_cutscene(int level) { return (level >= 0 && level <= 9) || (level >= 29 && level <= 39); }
-
 LevelData read_level(std::string_view source, const json& j, int number) {
   Obj o(source, j, fmt::format("levels[{}]", number));
   LevelData l;
   if (j.empty()) return l;  // an unused level number
+  if (!level_blocks::exists(number))
+    fail(source, fmt::format("levels[{}]", number),
+         fmt::format("no menu offers level {} (the levels are {})", number, level_blocks::blocks_text()));
   const std::string kind = o.one_of("kind", o.req_str("kind"), {"driving", "parking"});
   l.kind = kind == "parking" ? LevelKind::Parking : LevelKind::Driving;
   l.name = o.opt_str("name");
@@ -490,7 +491,7 @@ LevelData read_level(std::string_view source, const json& j, int number) {
   l.TPSStarting_point = read_placement(o, "TPSStarting_point");
   if (o.has("cutscene")) {
     l.cutscene = read_cutscene(o);
-  } else if (l.kind == LevelKind::Driving && opens_with_cutscene(number)) {
+  } else if (l.kind == LevelKind::Driving && level_blocks::opens_with_cutscene(number)) {
     fail(source, o.at("cutscene"), "missing (driving levels 0-9 and 29-39 open with a cutscene)");
   }
   if (o.has("Timer")) {

@@ -1,9 +1,10 @@
 #pragma once
 // The pieces the classic levels are made of: each kind of classic.json turned into scene objects.
 //
-// Sections of the .cpp: paint · small shapes · cars · people and animals · roads and ground ·
-// scenery · stations (the volumes the car's trigger handler and the station components react to) ·
-// events (traffic, pedestrians, deer, railway, trailer) · the piece switch.
+// The .cpp files, one concept each: pieces.cpp (paint, cars, people and animals, the piece switch) ·
+// pieces_ground.cpp (roads and ground, scenery) · pieces_stations.cpp (the volumes the car's trigger
+// handler and the station components react to) · pieces_events.cpp (traffic, pedestrians, deer,
+// railway, trailer); what they share is in pieces_internal.h.
 //
 // What each kind reads from its entry (besides an optional "name"):
 //   ground       pos, size [w, d], surface (grass | asphalt | concrete | dirt)

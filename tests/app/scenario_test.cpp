@@ -68,6 +68,8 @@ TEST(ScenarioParse, AMalformedLineNamesFileLineAndFault) {
       {"at 1 set-pref bool K 1", "must be int, float or text"},
       {"at 1 set-pref int K 1.5", "'1.5' is not an integer"},
       {"at 1 quit now", "'quit' takes 0 arguments"},
+      {"at 1 type Ada", "type takes a text in double quotes, got 'Ada'"},
+      {"at 1 type", "'type' takes 1 argument, got 0"},
   };
   for (const Case& c : cases) {
     Scenario s;

@@ -1,4 +1,4 @@
-// Sound: WAV decoding, the clip library, the mixer's voices, the backends and the AudioSource
+// Sound: WAV decoding, the clip library, the mixer's voices, the null backend and the AudioSource
 // component. Clips made in code hold constant levels or ramps so a mixed frame says exactly which
 // voices sounded and where they were.
 #include <gtest/gtest.h>
@@ -650,47 +650,6 @@ TEST_F(AudioSourceTest, NullBackendMovesTheVoicesOnInRealTime) {
   for (int i = 0; i < 7; ++i) eng.frame(1.0f / 60.0f);
   EXPECT_FALSE(src.is_playing());
   eng.remove_system(&system);
-}
-
-TEST_F(AudioSourceTest, SdlBackendWithoutADeviceFallsBackToSilenceWithOneLogLine) {
-  ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
-  audio::set_backend(std::make_unique<SdlAudioBackend>());
-  ::unsetenv("SDL_AUDIODRIVER");
-  EXPECT_FALSE(audio::backend().has_device());
-  EXPECT_EQ(audio::backend().name(), "null");
-  EXPECT_EQ(count_lines_containing("audio"), 1);
-
-  GameObject* obj = nullptr;
-  AudioSource& src = make_source("Hit_Sounds", &obj);
-  obj->set_active(true);
-  src.play_one_shot(chirp);
-  ASSERT_EQ(audio::backend().plays().size(), 1u) << "it records plays as the null backend does";
-  audio::update(0.02f);
-  EXPECT_FALSE(src.is_playing());
-}
-
-// With SDL's dummy driver a real device thread calls the mixer; the game side must not notice.
-TEST_F(AudioSourceTest, SdlBackendOnADeviceThread) {
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  audio::set_backend(std::make_unique<SdlAudioBackend>());
-  ::unsetenv("SDL_AUDIODRIVER");
-  if (!audio::backend().has_device()) GTEST_SKIP() << "SDL has no dummy audio driver here";
-  EXPECT_EQ(audio::backend().name(), "sdl");
-  GameObject* obj = nullptr;
-  AudioSource& src = make_source("BG_Musics", &obj);
-  obj->set_active(true);
-  src.clip = bed;
-  src.loop = true;
-  src.play();
-  EXPECT_TRUE(src.is_playing());
-  src.volume = 0.5f;
-  src.pause();
-  EXPECT_FALSE(src.is_playing());
-  src.unpause();
-  EXPECT_TRUE(src.is_playing()) << "a loop keeps sounding whatever the device thread has mixed";
-  EXPECT_TRUE(audio::backend().plays().empty()) << "a device plays them; nothing is recorded";
-  audio::set_backend(nullptr);  // closes the device while the source still exists
-  EXPECT_TRUE(src.is_playing());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ref.h"
 
 namespace ks {
 namespace {
@@ -397,6 +398,40 @@ TEST_F(EngineTest, DestroyAfterADelayAndStaleHandles) {
   EXPECT_EQ(e.find_path("//child"), nullptr);
   GameObject& again = s.create("again");
   EXPECT_NE(again.handle(), h) << "a reused slot gets a new generation";
+}
+
+// A reference must read empty once what it names is gone, however it went, and must never be fooled
+// by a new component that reuses the slot of the old one.
+TEST_F(EngineTest, ReferencesReadEmptyOnceTheirTargetIsGone) {
+  enum class Gone { ComponentDestroyed, ObjectDestroyed, SceneReplaced };
+  for (Gone how : {Gone::ComponentDestroyed, Gone::ObjectDestroyed, Gone::SceneReplaced}) {
+    SCOPED_TRACE(int(how));
+    Scene& s = empty_scene();
+    GameObject& o = s.create("o");
+    Recorder& r = o.add_component<Recorder>();
+    const Ref<Recorder> ref = r;
+    const ObjRef obj = o;
+    ASSERT_EQ(ref.get(), &r);
+    ASSERT_EQ(obj.get(), &o);
+    switch (how) {
+      case Gone::ComponentDestroyed: e.destroy_component(r); break;
+      case Gone::ObjectDestroyed: e.destroy(o); break;
+      case Gone::SceneReplaced: e.load_scene_now(e.register_scene("Other" + std::to_string(e.scene_count()), [](Scene&) {})); break;
+    }
+    e.frame(1.0f / 60.0f);
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(ref.is_set());
+    EXPECT_EQ(obj.get() == nullptr, how != Gone::ComponentDestroyed);
+    // The freed slot goes to the next component made; the old reference still reads empty.
+    Scene& again = e.active_scene() ? *e.active_scene() : empty_scene();
+    Recorder& fresh = again.create("fresh").add_component<Recorder>();
+    EXPECT_EQ(ref.get(), nullptr);
+    EXPECT_EQ(Ref<Recorder>(fresh).get(), &fresh);
+  }
+  const Ref<Recorder> unset;
+  EXPECT_FALSE(unset.is_set());
+  EXPECT_EQ(unset.get(), nullptr);
 }
 
 TEST_F(EngineTest, CopiesOfATemplateAreBuiltAtAPlacement) {

@@ -10,6 +10,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs_store.h"
+#include "game/saved_state/level_blocks.h"
 
 namespace fs = std::filesystem;
 
@@ -37,6 +38,41 @@ TEST(SavedKeys, ComposedKeysAreConcatenatedDecimal) {
 }
 
 // The constants are the text in players' files; a typo here silently resets their progress.
+// The edges of every block: the numbers either side of each are where a wrong bound shows.
+TEST(LevelBlocks, EdgesOfTheBlocks) {
+  using level_blocks::ModeFlag;
+  struct Case {
+    int level;
+    bool exists;
+    std::optional<int> next;
+    bool parking;
+    std::string_view counter;
+    ModeFlag mode;
+  };
+  const Case cases[] = {
+      {-1, false, std::nullopt, false, "", ModeFlag::Unchanged},
+      {0, true, 1, false, "Mode1", ModeFlag::DrivingOld},
+      {9, true, std::nullopt, false, "Mode1", ModeFlag::DrivingOld},
+      {10, true, 11, true, "Mode2", ModeFlag::Unchanged},
+      {19, true, std::nullopt, true, "Mode2", ModeFlag::Unchanged},
+      {20, true, 21, false, "Mode3", ModeFlag::ClassicalParking},
+      {24, true, std::nullopt, false, "Mode3", ModeFlag::ClassicalParking},
+      {25, false, std::nullopt, false, "Mode3", ModeFlag::ClassicalParking},
+      {29, true, 30, false, "Mode3", ModeFlag::DrivingNew},
+      {33, true, 34, false, "", ModeFlag::DrivingNew},
+      {34, true, std::nullopt, false, "", ModeFlag::DrivingNew},
+      {35, false, std::nullopt, false, "", ModeFlag::DrivingNew},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(level_blocks::exists(c.level), c.exists);
+    EXPECT_EQ(level_blocks::next_level(c.level), c.next);
+    EXPECT_EQ(level_blocks::is_parking(c.level), c.parking);
+    EXPECT_EQ(level_blocks::counter_key(c.level), c.counter);
+    EXPECT_EQ(level_blocks::mode_flag(c.level), c.mode);
+  }
+}
+
 TEST(SavedKeys, SpellingOfTheOddKeys) {
   EXPECT_EQ(saved_keys::ClasicalParkingMode3, "ClasicalParkingMode3");
   EXPECT_EQ(saved_keys::buyedvehicle, "buyedvehicle");

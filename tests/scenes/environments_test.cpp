@@ -10,8 +10,8 @@
 #include "engine/render_components.h"
 #include "game/saved_state/saved_keys.h"
 #include "game/scene_dressing/Animationtexture.h"
+#include "game/scene_dressing/environment_preset.h"
 #include "game/scene_dressing/water_movment.h"
-#include "scenes/game_play/environment_preset.h"
 #include "tests/scenes/screen_fixture.h"
 
 namespace ks::test {
@@ -89,6 +89,7 @@ TEST_F(Environments, SurroundingsFollowTheSavedDrivingMode) {
       prefs->set_int(k::DrivingOldMod1, c.old1);
       prefs->set_int(k::DrivingNewMod4, c.new4);
       eng.load_scene_now(eng.scene_index(env));
+      frames(1);  // the sky preset picks the surroundings when the scene starts
       EXPECT_EQ(shown("//OldDrivingEnvironmnt"), c.old_shown);
       EXPECT_EQ(shown("//NewDrivingEnvironmnt"), c.new_shown);
     }
@@ -104,12 +105,14 @@ TEST_F(Environments, TheNewDrivingCityHasItsRiverAndSlidingAdvertsTheCountryside
   GameObject* city = eng.find_path("//NewDrivingEnvironmnt");
   GameObject* country = eng.find_path("//OldDrivingEnvironmnt");
   ASSERT_TRUE(city && country);
+  eng.frame(1.0f / 60.0f);
+  ASSERT_TRUE(city->active_in_hierarchy()) << "the new driving mode shows the city";
   std::vector<water_movment*> water;
   std::vector<Animationtexture*> adverts;
   city->get_components_in_children(water);
   city->get_components_in_children(adverts);
-  EXPECT_GE(water.size(), 2u);
-  EXPECT_GE(adverts.size(), 4u);
+  ASSERT_GE(water.size(), 2u);
+  ASSERT_GE(adverts.size(), 4u);
   std::vector<water_movment*> country_water;
   country->get_components_in_children(country_water, true);
   EXPECT_TRUE(country_water.empty());

@@ -45,6 +45,7 @@ TEST_F(GamePlayLevels, EveryLevelSetsUpAsItsKindAsksAndOpensIntoItsFirstPhase) {
     Game_Manager& g = open(n, 1);
     EXPECT_EQ(warnings_in_log(), 0) << (log_lines().empty() ? "" : log_lines().back().text);
     EXPECT_EQ(g.Level_Number, n);
+    EXPECT_EQ(g.WarningNum, levels().levels[size_t(n)].WarningNum) << "the level file's warnings for this level";
     for (size_t i = 0; i < g.Levels.size(); ++i) EXPECT_EQ(g.Levels[i]->active_self(), int(i) == n) << "level " << i;
     GameObject& expected_car = n == 4 ? *g.Vehicle_Jeep_Lvl5.get() : n == 8 ? *g.Vehicle_Ambulance_Lvl9.get() : *g.Vehicles_GP[1].get();
     EXPECT_EQ(&car(), &expected_car);

@@ -11,7 +11,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/saved_state/saved_keys.h"
 #include "game/stations/RCC_CONVAS_MANGE.h"
-#include "scenes/game_play/screen_fade.h"
+#include "engine/screen_fade.h"
 #include "tests/scenes/screen_fixture.h"
 #include "vehicle/onscreen_controls.h"
 #include "vehicle/pedal_button.h"

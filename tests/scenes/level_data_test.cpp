@@ -85,6 +85,12 @@ const BrokenCase kBroken[] = {
     {"colour out of range", [](json& j) { j["Vehicle_Jeep_Lvl5"]["color"] = {2, 0, 0}; },
      "Vehicle_Jeep_Lvl5.color: colour components go from 0 to 1"},
     {"no garage", [](json& j) { j.erase("Vehicles_GP"); }, "Vehicles_GP: missing"},
+    {"level number no menu offers",
+     [](json& j) {
+       for (int i = 3; i < 25; ++i) j["levels"][i] = json::object();
+       j["levels"][25] = j["levels"][2];
+     },
+     "levels[25]: no menu offers level 25 (the levels are 0-9, 10-19, 20-24, 29-34)"},
     {"stray top-level field", [](json& j) { j["Level"] = 3; }, "Level: unknown field for the level file"},
     {"dressing not a list", [](json& j) { j["levels"][0]["dressing"] = json::object(); },
      "levels[0].dressing: expected a list of pieces, found an object"},

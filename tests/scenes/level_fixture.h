@@ -17,7 +17,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "scenes/game_play/game_play_scene.h"
 #include "scenes/game_play/level_data.h"
-#include "scenes/level_choice.h"
+#include "game/front_end/level_choice.h"
 
 namespace ks::test {
 

@@ -1,5 +1,5 @@
-// Whole headless runs of classic levels from the command line (`--level N`), each played by its
-// scenario script to the end: the completed panel shown, "Points" grown by the level's points, and
+// Whole headless runs of classic levels from the command line (`--level N`, or the whole way from the
+// splash), each played by its scenario script to the end: the completed panel shown, "Points" grown by the level's points, and
 // what the drive met on the way.
 #include <gtest/gtest.h>
 
@@ -35,14 +35,15 @@ struct LevelRun {
   }
 };
 
-LevelRun play(int level, const std::string& script, const std::string& extra = {}) {
-  const fs::path dir = fs::temp_directory_path() / ("ks_level_run_" + std::to_string(::getpid()) + "_" + std::to_string(level));
+// Runs the game headless on a fresh store with a script from tests/scenes/scripts and reads its dump.
+LevelRun run_script(const std::string& name, const std::string& script, const std::string& options) {
+  const fs::path dir = fs::temp_directory_path() / ("ks_level_run_" + std::to_string(::getpid()) + "_" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   const fs::path out = dir / "dump.json";
   const std::string cmd = std::string(KS_BINARY_DIR) + "/kerbside --headless --data-dir " + (dir / "data").string() +
-                          " --level " + std::to_string(level) + " " + extra + " --script " + KS_TEST_DATA +
-                          "/scenes/scripts/" + script + " --dump " + out.string() + " 2>/dev/null";
+                          " " + options + " --script " + KS_TEST_DATA + "/scenes/scripts/" + script + " --dump " +
+                          out.string() + " 2>/dev/null";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   LevelRun r;
   std::ifstream f(out);
@@ -51,6 +52,10 @@ LevelRun play(int level, const std::string& script, const std::string& extra = {
   if (r.dump.is_object())
     for (auto& o : r.dump["objects"]) r.by_path[o["path"].get<std::string>()] = &o;
   return r;
+}
+
+LevelRun play(int level, const std::string& script, const std::string& extra = {}) {
+  return run_script(std::to_string(level), script, "--level " + std::to_string(level) + " " + extra);
 }
 
 // What every completed classic level leaves behind.
@@ -106,6 +111,30 @@ TEST(LevelRuns, ParkingLevelStartsInTheCarAndCompletesInTheBay) {
   EXPECT_NEAR(car["position"][2].get<double>(), 31.0, 1.5) << "stopped in the bay";
   EXPECT_EQ(r.at("Game_Play/Canvas/Health_Panel/HealthTxt")["text"], "06") << "5 and the pick-up on the way";
   EXPECT_EQ(r.at("Game_Play/Parking_Vehicle/Vehicle_0_Hatchback")["Vehicle_Health"], 6);
+}
+
+TEST(LevelRuns, FreshStoreFromTheSplashThroughProfileMenuLevelNextAndAPurchase) {
+  const LevelRun r = run_script("cold_start", "classic_fresh_store.txt", "--no-ads");
+  ASSERT_TRUE(r.dump.is_object());
+  EXPECT_EQ(r.pref("AvatarSelected"), 1);
+  EXPECT_EQ(r.pref("CompanyLogoSelected"), 2);
+  EXPECT_EQ(r.pref("CountrySelected"), 3);
+  EXPECT_EQ(r.pref("DrivingOldMod1"), 1);
+  EXPECT_EQ(r.pref("Day"), 1);
+  EXPECT_EQ(r.pref("Mode1"), 2) << "level 0 completed opens level 1";
+  EXPECT_EQ(r.pref("SedanIsUnlock"), 1) << "bought with level 0's 500 points";
+  EXPECT_EQ(r.pref("Points"), 0);
+  int menus = 0, levels = 0;
+  for (auto& l : r.dump["log"]) {
+    menus += l["text"] == "analytics: USER ENTERED IN MAIN MENU";
+    levels += l["text"] == "analytics: USER ENTERED IN GAMEPLAY";
+  }
+  EXPECT_EQ(menus, 3) << "after the splash, after Next, after Home";
+  EXPECT_EQ(levels, 2) << "level 0, then level 1 straight from Next";
+  EXPECT_EQ(r.at("Main_Menu/Main_Menu")["levelNum"], 1);
+  EXPECT_EQ(r.at("Main_Menu/Main_Menu")["Vehicle_no"], 1);
+  EXPECT_TRUE(r.shown("Main_Menu/Main_Menu/Canvas/Vehicle_Selection_Panel"));
+  EXPECT_FALSE(r.shown("Main_Menu/Main_Menu/Canvas/WelcomePanel")) << "once per cold start";
 }
 
 }  // namespace

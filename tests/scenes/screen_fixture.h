@@ -19,11 +19,13 @@
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
+#include "game/front_end/Splashscenescript.h"
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Gear_manage.h"
 #include "scenes/game_play/environments.h"
 #include "scenes/game_play/game_play_ui.h"
-#include "scenes/placeholder_menu.h"
+#include "scenes/main_menu_scene.h"
+#include "scenes/parking_jam_scene.h"
 #include "scenes/splash_scene.h"
 
 namespace ks::test {
@@ -49,6 +51,7 @@ class ScreenFixture : public ::testing::Test {
     Main_Menu::Vehicle_no = 0;
     Main_Menu::IsFrom_Rewarded = false;
     Main_Menu::IsNextLevel = false;
+    Splashscenescript::isfromsplash = false;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::temp_directory_path() /
           ("ks_scenes_" + std::string(info->test_suite_name()) + "_" + info->name());
@@ -68,11 +71,12 @@ class ScreenFixture : public ::testing::Test {
   void register_classic_scenes() {
     if (eng.scene_index("Game_Play") >= 0) return;
     eng.register_scene("Splash", build_splash_scene);
-    eng.register_scene("Main_Menu", build_placeholder_menu);
+    eng.register_scene("Main_Menu", build_main_menu);
     eng.register_scene("Game_Play", [this](Scene& s) { build_stand_in_game_play(s); });
     eng.register_scene("Game_Play_DayE", build_day_environment);
     eng.register_scene("Game_Play_NightE", build_night_environment);
     eng.register_scene("Game_Play_Parking", build_parking_environment);
+    eng.register_scene("ParkingJam", build_parking_jam);
   }
 
   void build_stand_in_game_play(Scene& s) {

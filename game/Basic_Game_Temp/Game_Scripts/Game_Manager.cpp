@@ -11,6 +11,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Vehicle_collision.h"
+#include "game/saved_state/level_blocks.h"
 #include "game/saved_state/saved_keys.h"
 #include "game/services/adscalling.h"
 #include "platform/ad_gateway.h"
@@ -22,8 +23,6 @@ namespace ks {
 namespace {
 
 constexpr std::string_view kOwner = "Game_Manager";
-
-bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 // The walking character's children are fixed by the scene: the first child of the first child is
 // hidden when the player leaves the car at the finish, the first child of the second child when
@@ -144,10 +143,14 @@ void Game_Manager::on_created() {
   // on its own keeps its own level and vehicle numbers.
   if (SoundsManager* sm = SoundsManager::instance) {
     UseMainMEnulvls = true;
-    Level_Number = Main_Menu::levelNum;
-    Vehicle_Number = Main_Menu::Vehicle_no;
     if (AudioSource* music = sm->BG_Musics.get()) music->volume = 0.0f;
   }
+  if (UseMainMEnulvls || plays_menu_choice) {
+    Level_Number = Main_Menu::levelNum;
+    Vehicle_Number = Main_Menu::Vehicle_no;
+  }
+  if (Level_Number >= 0 && size_t(Level_Number) < level_warnings.size() && level_warnings[size_t(Level_Number)] > 0)
+    WarningNum = level_warnings[size_t(Level_Number)];
 
   for (const ObjRef& l : Levels) hide(l);
   for (const ObjRef& v : Vehicles_GP) hide(v);
@@ -203,7 +206,7 @@ void Game_Manager::on_created() {
     if (const ObjRef* tp = entry_or_log(TPSStarting_point, Level_Number, kOwner, "TPSStarting_point"))
       place_like(TPS_PLAYER.get(), tp->get());
     show(Vehicle_Selected);
-    if (in_range(Level_Number, 0, 9) || in_range(Level_Number, 29, 39)) {
+    if (level_blocks::opens_with_cutscene(Level_Number)) {
       if (const ObjRef* after = entry_or_log(LevelObAfterCutScne, Level_Number, kOwner, "LevelObAfterCutScne"))
         hide(*after);
       const Ref<CutscenePlayer>* cs = entry_or_log(All_Level_Cutscenes, Level_Number, kOwner, "All_Level_Cutscenes");
@@ -229,7 +232,7 @@ void Game_Manager::on_created() {
 
   // Levels 9-19 start driving at once, in every mode; level 9 also has its cutscene, so both run and
   // the end of the cutscene takes the player to the walking phase after all.
-  if (in_range(Level_Number, 9, 19)) {
+  if (level_blocks::starts_driving_at_once(Level_Number)) {
     CutScneEnded = true;
     if (FollowCamera* follow = chase_camera()) follow->set_target(selected_controller());
     show(Train_GatesLvl3);

@@ -132,6 +132,12 @@ class Game_Manager : public Component {
   bool Is_Boast = false;
   /// Warnings left before a rule violation fails the level.
   int32_t WarningNum = 3;
+  /// Set by the classic level scene's builder: the scene plays the menu's choice of level and vehicle
+  /// even when no audio service says it came from the menu. The choice then reaches the controller one
+  /// way only, read here at creation.
+  bool plays_menu_choice = false;
+  /// Per level number: the warnings that level allows, taken into WarningNum at creation (0 keeps it).
+  std::vector<int32_t> level_warnings;
 
   // ---- end of the opening sequence ----
   /// The level has no cutscene: straight to the walking phase.

@@ -1,8 +1,7 @@
 #pragma once
-// A turntable: every frame it turns its object by `rotation` (degrees per second about x, y, z) times
-// the frame time, or, while the primary pointer button is held, about y by the pointer's horizontal
-// movement times `speed`, against the drag. Turns are about the object's own axes or the world's, as
-// `space` says. The spinning wheels of cutscene vehicles are turntables too.
+// A turntable: turns its own object at `rotation` degrees per second, or, while the primary pointer
+// button is held, about y by the horizontal pointer movement. `space` chooses the object's own axes
+// or the world's.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -10,17 +9,20 @@ namespace ks {
 
 class Rotate_GameobjctInput : public Component {
  public:
+  enum class Space { Self, World };
   std::string_view type_name() const override { return "Rotate_GameobjctInput"; }
 
-  enum class Space { Self, World };
-
   float speed = 0.0f;
+  /// Degrees per second about x, y and z.
   Vec3 rotation{0.0f};
   Space space = Space::Self;
 
   void on_update() override;
-  /// "turning": whether it is switched on.
+
   void dump(nlohmann::json& entry) const override;
+
+ private:
+  void turn(Vec3 degrees);
 };
 
 }  // namespace ks

@@ -1,5 +1,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -7,6 +9,8 @@
 namespace ks {
 
 SoundsManager::SoundsManager() {
+  register_op("PlayMM_Music", [this] { PlayMM_Music(); });
+  register_op("playClick", [this] { playClick(); });
   register_op("PlayGPMusic", [this] { PlayGPMusic(); });
   register_op("Crash_Hit_Sound", [this] { Crash_Hit_Sound(); });
   register_op("Play_Hit_Sound", [this] { Play_Hit_Sound(); });
@@ -49,11 +53,34 @@ void SoundsManager::PlayGPMusic() {
   src->play();
 }
 
+void SoundsManager::PlayMM_Music() {
+  AudioSource* src = BG_Musics.get();
+  if (!src) return;
+  src->clip = Main_Menu_Music;
+  src->play();
+}
+
+void SoundsManager::playClick() { one_shot(Other_Musics, Btn_Click); }
+
 void SoundsManager::Crash_Hit_Sound() { one_shot(Other_Musics, Crash_Clip); }
 void SoundsManager::Play_Hit_Sound() { one_shot(Hit_Sounds, pick(Hit_SoundsAll)); }
 void SoundsManager::Play_CoinHit_Sound() { one_shot(Hit_Sounds, CoinClip); }
 void SoundsManager::Play_people_Hit_Sound() { one_shot(Hit_Sounds, pick(Hit_Sounds_People)); }
 void SoundsManager::PlayHorn() { one_shot(Hit_Sounds, Car_Hornclip); }
 void SoundsManager::caralramplay() { one_shot(Hit_Sounds, Car_Alarmclip); }
+
+void SoundsManager::dump(nlohmann::json& entry) const {
+  auto channel = [](const Ref<AudioSource>& r) {
+    nlohmann::json c;
+    if (AudioSource* s = r.get()) {
+      c["volume"] = float(s->volume);
+      c["clip"] = s->clip ? s->clip->name : std::string();
+    }
+    return c;
+  };
+  entry["Other_Musics"] = channel(Other_Musics);
+  entry["BG_Musics"] = channel(BG_Musics);
+  entry["Hit_Sounds"] = channel(Hit_Sounds);
+}
 
 }  // namespace ks

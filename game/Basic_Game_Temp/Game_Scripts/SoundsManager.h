@@ -2,9 +2,6 @@
 // The classic audio service: three sound channels and a fixed set of clips behind one named operation
 // per sound. Callers test `instance` first and stay silent without it; an operation whose channel is
 // not set does nothing, and a random pick from an empty list plays nothing.
-//
-// Only the sounds the level session uses are here so far (music of the level, hits, coins, people,
-// crash, horn, alarm); the menu's sounds come with the menu.
 #include <vector>
 
 #include "engine/audio_clip.h"
@@ -41,6 +38,10 @@ class SoundsManager : public Component {
   /// One picked at random per person hit.
   std::vector<const AudioClip*> Hit_Sounds_People;
 
+  /// Makes the menu music the music channel's clip and plays it from its start.
+  void PlayMM_Music();
+  /// One-shot button click on the effects channel.
+  void playClick();
   /// Makes the gameplay music the music channel's clip and plays it from its start.
   void PlayGPMusic();
   /// One-shot crash on the effects channel.
@@ -59,6 +60,9 @@ class SoundsManager : public Component {
  protected:
   void on_created() override;
   void on_start() override;
+
+ public:
+  void dump(nlohmann::json& entry) const override;
 
  private:
   static void one_shot(const Ref<AudioSource>& channel, const AudioClip* clip);

@@ -10,13 +10,12 @@
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
+#include "game/saved_state/level_blocks.h"
 #include "game/scene_dressing/manage_deer_animations.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace ks {
 namespace {
-
-bool celebration_level(int level) { return level >= 29 && level <= 39; }
 
 void add_body_if_missing(GameObject& o) {
   if (!o.get_component<Rigidbody>()) o.add_component<Rigidbody>();
@@ -94,7 +93,7 @@ void Vehicle_collision::finish_line(Game_Manager& gm, Collider& volume) {
   if (VehicleController* car = gm.selected_controller()) car->kill_engine();
   set_boost_button(gm, false);
   GameObject& v = volume.object();
-  if (celebration_level(gm.Level_Number)) {
+  if (level_blocks::celebrates_finish(gm.Level_Number)) {
     show(gm.FireworksParticles);
     if (GameObject* first = v.child(0)) first->set_active(false);
     // The volume stays shown (its dancers are children of it); only its trigger box goes off.

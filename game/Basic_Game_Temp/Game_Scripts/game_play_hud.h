@@ -1,0 +1,41 @@
+#pragma once
+// The rules of the gameplay screen that follow the level's state rather than a button:
+//   - the skip-cutscene button is there only while an opening cutscene plays;
+//   - the countdown's panel shows once a countdown writes into it;
+//   - the package's boost button carries the game's two boost buttons: it takes their place when
+//     neither is shown (parking levels) and passes its interactable switch (off during station
+//     scenes) on to them;
+//   - on the first frame, the driving aids the level builder made (BrakeLightsMange, Gear_manage) get
+//     the screen objects they point at, where the builder left those fields empty.
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+
+namespace ks {
+
+class Image;
+class Text;
+
+class GamePlayHud : public Component {
+ public:
+  std::string_view type_name() const override { return "GamePlayHud"; }
+
+  ObjRef skip_button;
+  /// The countdown's text and the panel behind it.
+  Ref<Text> time_text;
+  Ref<Image> time_panel;
+  ObjRef race_button;
+  ObjRef nos_ad;
+  ObjRef nos_use;
+  ObjRef blur_img;
+  ObjRef accelerator;
+  ObjRef gear_forward_mark;
+  ObjRef gear_reverse_mark;
+
+  void on_late_update() override;
+
+ protected:
+  void on_start() override;
+};
+
+}  // namespace ks
