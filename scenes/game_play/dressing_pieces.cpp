@@ -418,16 +418,25 @@ void seat_driver(Scene& s, GameObject& car, Paint& paint) {
 
 }  // namespace
 
+void add_hover_outline(GameObject& car, const VehicleData& v) {
+  // The outline keeps the body's colour and adds the glow; only the body's slot changes.
+  auto* r = car.get_component<MeshRenderer>();
+  if (!r || !r->shared_material(0)) return;
+  auto& glow = car.add_component<OuterGlowEffect>();
+  glow.outlineMaterial = r->shared_material(0)->clone();
+  glow.outlineMaterial->name = "Outline";
+  glow.outlineColor = {0.2f, 0.9f, 1.0f, 1.0f};
+  glow.outlineWidth = 0.05f;
+  if (!car.get_component<Collider>()) {
+    const CarSetup& c = setup_of(v.body);
+    const float lift = c.suspension_rest + c.wheel_radius - c.wheel_positions[0].y;
+    car.add_component<BoxCollider>(c.half_extents * 2.0f, c.body_center + Vec3(0.0f, lift, 0.0f), true);
+  }
+}
+
 void dress_player_car(Scene& s, GameObject& car, const VehicleData& v, Paint& paint) {
   seat_driver(s, car, paint);
-  // The hover outline keeps the body's colour and adds the glow; only the body's slot changes.
-  if (auto* r = car.get_component<MeshRenderer>(); r && r->shared_material(0)) {
-    auto& glow = car.add_component<OuterGlowEffect>();
-    glow.outlineMaterial = r->shared_material(0)->clone();
-    glow.outlineMaterial->name = "Outline";
-    glow.outlineColor = {0.2f, 0.9f, 1.0f, 1.0f};
-    glow.outlineWidth = 0.05f;
-  }
+  add_hover_outline(car, v);
   struct View {
     const char* body;
     float distance, height;

@@ -42,6 +42,10 @@ void build_dressing_piece(LevelContext& ctx, GameObject& parent, const Piece& p)
 /// wheel and feet on the pedals (MovePlayerHands, MovePlayerFoot).
 void dress_player_car(Scene& s, GameObject& car, const VehicleData& v, Paint& paint);
 
+/// The hover outline (OuterGlowEffect) on a car model's body, in the body's colour with a cyan glow. A
+/// model without a collision shape gets a trigger box of its size, so the pointer can find it.
+void add_hover_outline(GameObject& car, const VehicleData& v);
+
 /// Wires the level's cutscene signal targets (ManGEtIMElINES): the cutscene cars' wheels, and the
 /// level's last traffic car as the one the signal hurries on.
 void wire_cutscene_signals(LevelContext& ctx, GameObject& level_root);
