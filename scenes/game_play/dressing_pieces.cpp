@@ -34,30 +34,18 @@
 #include "game/scene_dressing/offset_side_road.h"
 #include "game/scene_dressing/water_movment.h"
 #include "scenes/game_play/dressing_pictures.h"
-#include "scenes/game_play/pieces.h"
+#include "scenes/game_play/pieces_internal.h"
 #include "vehicle/car_setup.h"
 #include "vehicle/walking_character.h"
 
 namespace ks {
 
+using namespace piece_parts;
+
 namespace {
 
-constexpr Quat kNoTurn{1.0f, 0.0f, 0.0f, 0.0f};
 // Drop shadows lie this far above the ground their owner stands on, clear of the road's paint.
 constexpr float kShadowLift = 0.09f;
-
-Quat yaw_rot(float deg) { return glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)); }
-
-GameObject& make(Scene& s, GameObject& parent, std::string name, Vec3 pos, float yaw = 0.0f) {
-  GameObject& o = s.create(std::move(name), &parent);
-  o.set_local_position(pos);
-  if (yaw != 0.0f) o.set_local_rotation(yaw_rot(yaw));
-  return o;
-}
-
-std::string name_or(LevelContext& ctx, const Piece& p, std::string_view fallback) {
-  return p.name.empty() ? fmt::format("{}_{}", fallback, ++ctx.counter) : p.name;
-}
 
 void set_layer_tree(GameObject& o, int layer) {
   o.set_layer(layer);
@@ -67,7 +55,7 @@ void set_layer_tree(GameObject& o, int layer) {
 // ------------------------------------------------------------------------- water, billboards, strips
 
 void build_water(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  GameObject& pool = make(ctx.s, parent, name_or(ctx, p, "Water"), p.pos, p.yaw);
+  GameObject& pool = make(ctx.s, parent, piece_name(ctx, p, "Water"), p.pos, p.yaw);
   auto& rim = add_model_renderer(pool);
   rim.materials = {ctx.paint.concrete};
   const float w = p.size.x, d = p.size.z;
@@ -82,7 +70,7 @@ void build_water(LevelContext& ctx, GameObject& parent, const Piece& p) {
 }
 
 void build_billboard(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  GameObject& board = make(ctx.s, parent, name_or(ctx, p, "Billboard"), p.pos, p.yaw);
+  GameObject& board = make(ctx.s, parent, piece_name(ctx, p, "Billboard"), p.pos, p.yaw);
   const float w = p.size.x, h = p.size.z, base = 2.6f;
   auto& frame = add_model_renderer(board);
   frame.materials = {ctx.paint.metal};
@@ -108,7 +96,7 @@ void build_chevrons(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const float len = glm::length(d);
   const float yaw = glm::degrees(std::atan2(d.x, d.y));
   const Vec3 mid((p.from.x + p.to.x) * 0.5f, 0.0f, (p.from.y + p.to.y) * 0.5f);
-  GameObject& strip = make(ctx.s, parent, name_or(ctx, p, "Arrow_Strip"), mid, yaw);
+  GameObject& strip = make(ctx.s, parent, piece_name(ctx, p, "Arrow_Strip"), mid, yaw);
   auto& kerb = add_model_renderer(strip);
   kerb.materials = {ctx.paint.kerb};
   // A little proud of the road's own kerb, so the two tops never fight over the same depth.
@@ -136,15 +124,10 @@ Vec4 car_color(LevelContext& ctx, const Piece& p) {
   return p.color.value_or(kColors[size_t(ctx.counter) % 5]);
 }
 
-const CarSetup& setup_of(std::string_view style) {
-  const auto preset = car_preset_from_name(style);
-  return car_preset(preset ? *preset : CarPreset::Sedan);
-}
-
 // Wheels of a visual car as objects of their own, so they can turn.
 std::vector<Rotate_GameobjctInput*> add_spinning_wheels(LevelContext& ctx, GameObject& car, const CarSetup& c, float speed) {
   static constexpr const char* kNames[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
-  const float lift = c.suspension_rest + c.wheel_radius - c.wheel_positions[0].y;
+  const float lift = ride_height(c);
   std::vector<Rotate_GameobjctInput*> out;
   for (size_t i = 0; i < 4; ++i) {
     GameObject& w = make(ctx.s, car, kNames[i], c.wheel_positions[i] + Vec3(0.0f, lift - c.suspension_rest, 0.0f));
@@ -164,9 +147,9 @@ std::vector<Rotate_GameobjctInput*> add_spinning_wheels(LevelContext& ctx, GameO
 }
 
 void build_cutscene_car(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  GameObject& car = make(ctx.s, parent, name_or(ctx, p, "Cutscene_Car"), Vec3(p.path[0].x, 0.0f, p.path[0].y));
+  GameObject& car = make(ctx.s, parent, piece_name(ctx, p, "Cutscene_Car"), Vec3(p.path[0].x, 0.0f, p.path[0].y));
   add_car_body(car, p.style, car_color(ctx, p), ctx.paint, false);
-  const CarSetup& c = setup_of(p.style);
+  const CarSetup& c = setup_of_style(p.style);
   auto& f = car.add_component<PathFollower>();
   for (const Vec2& pt : p.path) f.points.emplace_back(pt.x, 0.0f, pt.y);
   f.closed = false;
@@ -176,7 +159,7 @@ void build_cutscene_car(LevelContext& ctx, GameObject& parent, const Piece& p) {
 }
 
 void build_waypoint_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  const std::string name = name_or(ctx, p, "Waypoint_Car");
+  const std::string name = piece_name(ctx, p, "Waypoint_Car");
   GameObject& route = make(ctx.s, parent, "PathFollow", Vec3(0.0f));
   for (size_t i = 0; i < p.path.size(); ++i) make(ctx.s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
   auto& path = route.add_component<EditorPath>();
@@ -185,11 +168,11 @@ void build_waypoint_traffic(LevelContext& ctx, GameObject& parent, const Piece& 
   const Vec2 dir = p.path[1] - p.path[0];
   GameObject& car = make(ctx.s, parent, name, Vec3(p.path[0].x, 0.0f, p.path[0].y), glm::degrees(std::atan2(dir.x, dir.y)));
   add_car_body(car, p.style, car_color(ctx, p), ctx.paint);
-  const CarSetup& c = setup_of(p.style);
+  const CarSetup& c = setup_of_style(p.style);
   auto& rb = car.add_component<Rigidbody>();
   rb.set_kinematic(true);
   rb.set_mass(c.mass);
-  const float lift = c.suspension_rest + c.wheel_radius - c.wheel_positions[0].y;
+  const float lift = ride_height(c);
   car.add_component<BoxCollider>(c.half_extents * 2.0f, c.body_center + Vec3(0.0f, lift, 0.0f));
   auto& m = car.add_component<MovePathScript>();
   m.PathFollow = path;
@@ -203,7 +186,7 @@ void build_waypoint_traffic(LevelContext& ctx, GameObject& parent, const Piece& 
 // ------------------------------------------------------------------------- markers, animals, helicopter
 
 void build_marker(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  GameObject& mast = make(ctx.s, parent, name_or(ctx, p, "Marker"), {p.pos.x, 0.0f, p.pos.z});
+  GameObject& mast = make(ctx.s, parent, piece_name(ctx, p, "Marker"), {p.pos.x, 0.0f, p.pos.z});
   auto& mr = add_model_renderer(mast);
   mr.materials = {ctx.paint.metal};
   mr.add_part(MeshShape::Cylinder, {0.0f, p.height * 0.5f, 0.0f}, {0.12f, p.height, 0.12f});
@@ -212,14 +195,6 @@ void build_marker(LevelContext& ctx, GameObject& parent, const Piece& p) {
   gr.materials = {ctx.paint.glow(p.color.value_or(Vec4(0.1f, 0.8f, 1.0f, 1.0f)), 0.9f)};
   gr.add_part(MeshShape::Box, Vec3(0.0f), {1.0f, 1.0f, 0.25f}, euler_deg(0.0f, 0.0f, 45.0f));
   gem.add_component<RotateCheckpoint>().rotateY = true;
-}
-
-AnimKey turn_key(float t, Vec3 at, Quat q) {
-  AnimKey k;
-  k.time = t;
-  k.position = at;
-  k.rotation = q;
-  return k;
 }
 
 // Four legs and a swaying tail on a striped body; "idle" sways the tail, "walk" swings the legs too.
@@ -248,7 +223,7 @@ Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
   auto tail_track = [](float period) {
     std::vector<AnimKey> keys;
     for (int i = 0; i <= 4; ++i)
-      keys.push_back(turn_key(period * float(i) / 4.0f, {0.0f, 0.9f, -0.75f}, euler_deg(0.0f, 25.0f * std::sin(float(i) * kPi / 2.0f), 0.0f)));
+      keys.push_back(body_key(period * float(i) / 4.0f, {0.0f, 0.9f, -0.75f}, euler_deg(0.0f, 25.0f * std::sin(float(i) * kPi / 2.0f), 0.0f)));
     return keys;
   };
   AnimClip idle;
@@ -268,7 +243,7 @@ Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
     const Vec3 at = body.find_child(std::string_view(path).substr(11))->local_position();
     for (int i = 0; i <= 8; ++i) {
       const float f = float(i) / 8.0f;
-      keys.push_back(turn_key(f * 0.8f, at, euler_deg(28.0f * std::sin(2.0f * kPi * (f + phase)), 0.0f, 0.0f)));
+      keys.push_back(body_key(f * 0.8f, at, euler_deg(28.0f * std::sin(2.0f * kPi * (f + phase)), 0.0f, 0.0f)));
     }
     walk.child_tracks.emplace_back(path, std::move(keys));
   }
@@ -280,7 +255,7 @@ Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
 
 void build_wildlife(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Scene& s = ctx.s;
-  GameObject& group = make(s, parent, name_or(ctx, p, "Wildlife_Walk"), Vec3(0.0f));
+  GameObject& group = make(s, parent, piece_name(ctx, p, "Wildlife_Walk"), Vec3(0.0f));
   GameObject& route = make(s, group, "PathFollow", Vec3(0.0f));
   for (size_t i = 0; i < p.path.size(); ++i) make(s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
   auto& path = route.add_component<EditorPath>();
@@ -322,7 +297,7 @@ void build_wildlife(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
 void build_helicopter(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Scene& s = ctx.s;
-  GameObject& heli = make(s, parent, name_or(ctx, p, "Helicopter"), p.pos);
+  GameObject& heli = make(s, parent, piece_name(ctx, p, "Helicopter"), p.pos);
   auto& r = add_model_renderer(heli);
   r.materials = {ctx.paint.white, ctx.paint.red, ctx.paint.glass, ctx.paint.metal};
   r.add_part(MeshShape::Sphere, Vec3(0.0f), {2.2f, 2.0f, 3.6f});
@@ -428,8 +403,8 @@ void add_hover_outline(GameObject& car, const VehicleData& v) {
   glow.outlineColor = {0.2f, 0.9f, 1.0f, 1.0f};
   glow.outlineWidth = 0.05f;
   if (!car.get_component<Collider>()) {
-    const CarSetup& c = setup_of(v.body);
-    const float lift = c.suspension_rest + c.wheel_radius - c.wheel_positions[0].y;
+    const CarSetup& c = setup_of_style(v.body);
+    const float lift = ride_height(c);
     car.add_component<BoxCollider>(c.half_extents * 2.0f, c.body_center + Vec3(0.0f, lift, 0.0f), true);
   }
 }
@@ -453,7 +428,7 @@ void dress_player_car(Scene& s, GameObject& car, const VehicleData& v, Paint& pa
     }
   const CarSetup& c = car_preset(v.preset);
   // A playable car rides on its centre of mass: the shadow goes down to where its wheels touch.
-  const float ride = c.suspension_rest + c.wheel_radius - c.wheel_positions[0].y;
+  const float ride = ride_height(c);
   add_drop_shadow(s, car, {c.half_extents.x * 2.4f, c.half_extents.z * 2.3f}, kShadowLift - ride);
 }
 
