@@ -1,6 +1,9 @@
 #include "app/headless.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <cstdlib>
 
 #include "engine/audio_backend.h"
 #include "engine/audio_listener.h"
@@ -10,12 +13,46 @@
 #include "platform/ad_gateway.h"
 #include "platform/analytics_log.h"
 #include "render/sdl_audio_backend.h"
+#include "platform/permissions.h"
+#include "platform/push_client.h"
+#include "platform/remote_config_client.h"
 #include "scenes/level_launch.h"
 
 namespace ks {
 namespace {
 AudioSystem g_audio_system;
+
+const char* env_or_empty(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
 }
+
+void start_online_services(const RunSetup& setup) {
+  const Options& o = setup.options;
+  RemoteConfigSettings rc;
+  rc.source = o.remote_config;
+  rc.cache_file = setup.data_dir / "remote_config_cache.json";
+  RemoteConfigClient& client = RemoteConfigClient::create(rc);
+  log_info("remote config: from {}", client.source_name());
+
+  permissions::set_store_file(setup.data_dir / "permissions.json");
+  permissions::set_headless_answer(o.notifications == "allow");
+  permissions::set_windowed(!o.headless);
+
+  if (o.push_broker.empty()) {
+    log_info("push: no broker configured (--push-broker); push messaging is off");
+    return;
+  }
+  const auto broker = parse_host_port(o.push_broker);  // checked when the options were read
+  PushSettings push;
+  push.host = broker->first;
+  push.port = broker->second;
+  push.username = env_or_empty("KERBSIDE_PUSH_USER");
+  push.password = env_or_empty("KERBSIDE_PUSH_PASSWORD");
+  push.ca_file = env_or_empty("KERBSIDE_PUSH_CAFILE");
+  PushClient::create(push);
+}
+}  // namespace
 
 void start_game(Engine& e, const RunSetup& setup) {
   if (setup.options.headless) {
@@ -36,6 +73,7 @@ void start_game(Engine& e, const RunSetup& setup) {
     ads.debug = setup.options.ads_debug;
     AdGateway::create(ads);
   }
+  start_online_services(setup);
   if (setup.options.level)
     launch_classic_level(e, *setup.options.level, setup.options.vehicle, setup.options.weather);
   else
@@ -43,6 +81,8 @@ void start_game(Engine& e, const RunSetup& setup) {
 }
 
 void stop_game(Engine& e) {
+  PushClient::destroy();
+  RemoteConfigClient::destroy();
   AdGateway::destroy();
   e.remove_system(&g_audio_system);
 }
@@ -58,7 +98,9 @@ int run_headless(Engine& e, const RunSetup& setup, Scenario& scenario) {
     const int64_t by_time = int64_t(std::ceil(*o.seconds / ft - 1e-9));
     limit = limit < 0 ? by_time : std::min(limit, by_time);
   }
+  const auto started = std::chrono::steady_clock::now();
   for (int64_t n = 0; limit < 0 || n < limit; ++n) {
+    if (o.realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(double(n) * ft));
     e.input().begin_frame();
     if (!player.run_due(e, double(n) * ft)) break;
     e.frame(float(ft));

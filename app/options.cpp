@@ -1,6 +1,10 @@
 #include "app/options.h"
 
+#include <cctype>
+
 #include <CLI/CLI.hpp>
+
+#include "platform/push_client.h"
 
 namespace ks {
 
@@ -11,6 +15,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--seconds", o.seconds, "Stop after S seconds of unscaled time")->check(CLI::PositiveNumber);
   cli.add_option("--frame-time", o.frame_time, "Frame time of a headless run in seconds (default 1/60)")
       ->check(CLI::Range(1e-4, 1.0));
+  cli.add_flag("--realtime", o.realtime,
+               "Pace a headless run with the clock, one frame per frame time (it runs as fast as it can otherwise)");
   cli.add_option("--seed", o.seed, "Seed of the game's random generator");
   cli.add_option("--data-dir", o.data_dir, "Folder for the saved state, log and analytics (default: "
                                            "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");
@@ -24,6 +30,14 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--no-ads", o.no_ads, "Run with no advert gateway at all");
   cli.add_option("--ads", o.ads, "Advert availability: always, never, or a rate from 0 to 1");
   cli.add_flag("--ads-debug", o.ads_debug, "Advert layer in debug mode");
+  cli.add_option("--remote-config", o.remote_config,
+                 "Address (http, https or file) of the remote configuration template (default: the shipped one)");
+  cli.add_option("--push-broker", o.push_broker,
+                 "MQTT broker HOST:PORT for push messages (user and password from KERBSIDE_PUSH_USER and "
+                 "KERBSIDE_PUSH_PASSWORD, TLS with KERBSIDE_PUSH_CAFILE); push is off without it");
+  cli.add_option("--notifications", o.notifications,
+                 "A headless run's answer when the game asks to show notifications: allow or deny")
+      ->check(CLI::IsMember({"allow", "deny"}));
   cli.add_option("--level", o.level, "Play this classic level at once, as the menu would open it")
       ->check(CLI::Range(0, 39));
   cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level")->check(CLI::NonNegativeNumber);
@@ -54,6 +68,20 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
       std::fprintf(stderr, "--ads: expected always, never or a rate from 0 to 1, got '%s'\n", o.ads.c_str());
       return 2;
     }
+  }
+  if (!o.remote_config.empty() && o.remote_config.find("://") != std::string::npos) {
+    std::string scheme = o.remote_config.substr(0, o.remote_config.find("://"));
+    for (char& c : scheme) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https" && scheme != "file") {
+      std::fprintf(stderr, "--remote-config: expected an http, https or file address or a path, got '%s'\n",
+                   scheme.c_str());
+      return 2;
+    }
+  }
+  if (!o.push_broker.empty() && !parse_host_port(o.push_broker)) {
+    std::fprintf(stderr, "--push-broker: expected HOST:PORT with a port from 1 to 65535, got '%s'\n",
+                 o.push_broker.c_str());
+    return 2;
   }
   return std::nullopt;
 }

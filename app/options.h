@@ -10,6 +10,7 @@ struct Options {
   std::optional<int64_t> frames;
   std::optional<double> seconds;
   double frame_time = 1.0 / 60.0;
+  bool realtime = false;  ///< a headless run keeps pace with the clock (online services need real time)
   uint64_t seed = 1;
   std::string data_dir;
   std::string scene;  // name or build index; empty = build index 0
@@ -23,6 +24,10 @@ struct Options {
   bool no_ads = false;
   std::string ads = "always";
   bool ads_debug = false;
+  // online services
+  std::string remote_config;  ///< http, https or file address of the remote template; empty: shipped
+  std::string push_broker;    ///< HOST:PORT of the MQTT broker; empty: push messaging off
+  std::string notifications = "deny";  ///< a headless run's answer to the notification permission
   // a classic level without the menu
   std::optional<int> level;
   int vehicle = 0;

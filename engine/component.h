@@ -11,8 +11,9 @@
 //   on_destroyed when the object or the component is destroyed
 //   trigger enter / stay / exit, collision enter, pointer events
 //
-// One frame runs, in this order: the physics steps due (each: per-step callbacks, the step, then the
-// trigger and collision callbacks); input and pointer events; per-frame callbacks; timed sequences
+// One frame runs, in this order: the results other threads posted (engine/main_thread.h); the
+// physics steps due (each: per-step callbacks, the step, then the trigger and collision callbacks);
+// input and pointer events; per-frame callbacks; timed sequences
 // that are due; calls scheduled by name that are due; after-frame callbacks; end-of-frame sequences;
 // destroys and scene loads asked for during the frame; drawing.
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/log.h"
+#include "engine/main_thread.h"
 
 namespace ks {
 namespace {
@@ -26,6 +27,8 @@ Engine::~Engine() {
   m_calls.clear();
   m_scenes.clear();
   m_persistent.reset();
+  // Work the online clients finished for this run must not land in the next one (tests make many).
+  discard_main_thread_posts();
   g_engine = nullptr;
 }
 
@@ -80,6 +83,8 @@ void Engine::frame(float unscaled_dt) {
   t.time += dt;
   m_sequences.set_now(t.time, t.frame_count);
 
+  // Results of the online clients' threads arrive first, so the whole frame sees them.
+  run_main_thread_posts();
   run_starts();
 
   // Physics steps due: per-step callbacks, the step, then (inside the physics system) the trigger

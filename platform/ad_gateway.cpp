@@ -392,6 +392,7 @@ void AdGateway::ShowAppOpen() {
   m->sync_view();
 }
 
+bool AdGateway::uses_remote_config() const { return m->config.remote_units; }
 bool AdGateway::is_debug() const { return m->config.debug; }
 
 // ---- the layer ----

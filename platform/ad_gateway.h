@@ -34,6 +34,8 @@ struct AdConfig {
   float rate = 1.0f;  ///< with Mode::Rate, the chance that a requested advert is available
   uint64_t seed = 1;
   bool debug = false;  ///< the game logs the advert status when this is set
+  /// The layer takes its unit identifiers from remote configuration (this one keeps its own).
+  bool remote_units = false;
 };
 
 /// Reads an --ads value: "always", "never" or a fill rate from 0 to 1 ("0.25"); false (config
@@ -70,6 +72,11 @@ class AdGateway {
   void ShowRewarded(std::function<void()> onReward, std::function<void()> onFailed);
   void ShowAppOpen();
   bool is_debug() const;
+  /// Whether the layer takes its unit identifiers from remote configuration; the remote handler
+  /// then waits for remote_defaults_added before it starts.
+  bool uses_remote_config() const;
+  /// Set by the layer once it has put its default identifiers into the remote handler's defaults.
+  static inline bool remote_defaults_added = false;
 
   // ---- the simulated layer, as the player sees it ----
   enum class Overlay { None, Loading, Interstitial, Rewarded, AppOpen };

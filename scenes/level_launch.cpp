@@ -7,6 +7,8 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "scenes/audio_service.h"
 #include "game/front_end/level_choice.h"
+#include "game/services/adscalling.h"
+#include "scenes/remote_config_holder.h"
 
 namespace ks {
 
@@ -22,6 +24,8 @@ void launch_classic_level(Engine& e, int level, int vehicle, std::string_view we
   Main_Menu::Vehicle_no = vehicle;
   Main_Menu::IsFrom_Rewarded = false;
   if (!SoundsManager::instance) create_audio_service(e.persistent_scene());
+  // The splash would have left the switch holder behind; without it every advert switch reads off.
+  if (!adscalling::instance) create_switch_holder(e);
 
   // A menu that is never started (its start step would lay out a menu scene that is not there): it
   // only runs the level button's route, and its loading sequence lives in the kept scene so the

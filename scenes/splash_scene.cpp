@@ -13,6 +13,7 @@
 #include "game/services/FirebaseRemoteConfigHandler.h"
 #include "game/services/adscalling.h"
 #include "scenes/audio_service.h"
+#include "scenes/remote_config_holder.h"
 
 namespace ks {
 
@@ -29,8 +30,10 @@ void build_splash_scene(Scene& s) {
   s.create("PluginManager").add_component<PluginManager>();
 
   GameObject& remote = s.create("Remote_Config");
-  if (!FirebaseRemoteConfigHandler::Instance) remote.add_component<FirebaseRemoteConfigHandler>();
-  remote.add_component<adscalling>().set_enabled(false);
+  if (!FirebaseRemoteConfigHandler::Instance)
+    add_remote_config_components(remote, false);
+  else
+    remote.add_component<adscalling>().set_enabled(false);
   remote.set_active(false);
 
   GameObject& splash = s.create("Splashscenescript");

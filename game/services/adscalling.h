@@ -3,8 +3,13 @@
 // is on only when its text is exactly "True"; "true", "False" and empty text are all off. Callers read
 // the shared instance, which may be absent: then every switch counts as off.
 //
-// For now the component only holds the switches and publishes itself when enabled; filling them from
-// the remote configuration comes with the remote-configuration handler.
+// Each time it is enabled it publishes itself and copies the remote handler's table into its fields
+// once, in field order, as kCopyTable says; with the network not reachable it logs "No net" and
+// keeps every field. From its first frame on it persists across scene loads (as a root). A later
+// refresh of the table does not reach the switches until the component is enabled again. A field
+// whose source is missing (no handler, a shorter table) keeps its value; a link key the table lacks
+// reads as empty text.
+#include <array>
 #include <string>
 
 #include "engine/component.h"
@@ -21,6 +26,19 @@ class adscalling : public Component {
 
   /// True only when a holder exists and its `field` reads exactly "True".
   static bool switch_on(std::string adscalling::*field);
+
+  /// Where one field is copied from: a table position, or (position -1) an entry found by key.
+  struct CopySource {
+    std::string adscalling::*field;
+    const char* name;
+    int position;
+    const char* key;
+  };
+  static const std::array<CopySource, 33> kCopyTable;
+
+  /// The copy from the handler's table (what enabling does once the network is reachable).
+  void copy_from_table();
+  void dump(nlohmann::json& entry) const override;
 
   // The placements, in their fixed order (the remote table feeds them by position).
   std::string left_banner = "True";
@@ -59,6 +77,7 @@ class adscalling : public Component {
 
  protected:
   void on_enabled() override;
+  void on_start() override;
 };
 
 }  // namespace ks

@@ -394,6 +394,7 @@ TEST_F(FrontEndParts, MenuMusicRestartsAndClicksGoToTheEffectsChannel) {
 TEST_F(FrontEndParts, RemoteTableLooksUpByKeyAndPositionAndOnlyTheFirstHandlerIsPublished) {
   GameObject& o = make("Remote_Config");
   auto& h = o.add_component<FirebaseRemoteConfigHandler>();
+  h.RemoteData = FirebaseRemoteConfigHandler::shipped_table();
   EXPECT_EQ(FirebaseRemoteConfigHandler::Instance, &h);
   EXPECT_GE(h.RemoteData.size(), 33u);
   EXPECT_EQ(h.GetRemoteDataValueByString("open_app"), "True");
@@ -402,6 +403,7 @@ TEST_F(FrontEndParts, RemoteTableLooksUpByKeyAndPositionAndOnlyTheFirstHandlerIs
   EXPECT_EQ(h.GetRemoteDataValueByIndex(0), "True");
   EXPECT_FALSE(h.GetRemoteDataValueByIndex(-1));
   EXPECT_FALSE(h.GetRemoteDataValueByIndex(int(h.RemoteData.size())));
+  run(0.1f);
   EXPECT_EQ(o.scene(), &eng.persistent_scene()) << "a root handler outlives the splash";
   auto& later = make("Another").add_component<FirebaseRemoteConfigHandler>();
   EXPECT_EQ(FirebaseRemoteConfigHandler::Instance, &h);

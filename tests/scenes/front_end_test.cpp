@@ -149,8 +149,10 @@ TEST_F(Menu, ColdStartRunsTheSplashTimingsThenShowsTheWelcomePanelOnce) {
 TEST_F(Menu, AppOpenAdvertFollowsItsSwitch) {
   AdGateway::create(AdConfig{});
   eng.load_scene_now(0);
+  // After the switches have copied the remote table (4 s in), before the app-open request (7.5 s).
+  run(5.0f);
   at("//Remote_Config").get_component<adscalling>()->open_app = "False";
-  run(8.0f);
+  run(3.0f);
   EXPECT_EQ(count_log("ads: ShowAppOpen"), 0);
   EXPECT_EQ(loaded_scenes(), std::vector<std::string>{"Main_Menu"});
 }

@@ -1,0 +1,101 @@
+#include "platform/web_picture.h"
+
+#include <vector>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO  // pictures come from memory only
+#define STBI_NO_HDR
+#include <stb_image.h>
+
+#include <fmt/format.h>
+
+#include "engine/main_thread.h"
+#include "engine/render_components.h"
+#include "platform/http_fetch.h"
+#include "platform/media_worker.h"
+
+namespace ks {
+namespace {
+
+std::unique_ptr<Worker> g_media;
+
+struct Decoded {
+  bool ok = false;
+  std::string error;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, const std::atomic<bool>* cancel) {
+  Decoded d;
+  if (url.empty()) {
+    d.error = "no address to load";
+    return d;
+  }
+  http::Limits hl{limits.connect_timeout_ms, limits.total_timeout_ms, limits.max_bytes};
+  const http::Result r = http::get(url, hl, cancel);
+  if (!r.ok) {
+    d.error = r.error;
+    return d;
+  }
+  const auto* bytes = reinterpret_cast<const stbi_uc*>(r.body.data());
+  const int len = int(r.body.size());
+  int w = 0, h = 0, n = 0;
+  // The header alone first: a huge picture is refused before a byte of it is decoded.
+  if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) {
+    d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+    return d;
+  }
+  if (w > limits.max_side || h > limits.max_side) {
+    d.error = fmt::format("{} x {} pixels, over the {}-pixel side", w, h, limits.max_side);
+    return d;
+  }
+  if (static_cast<long long>(w) * h > limits.max_pixels) {
+    d.error = fmt::format("{} x {} pixels, over the {}-pixel limit", w, h, limits.max_pixels);
+    return d;
+  }
+  stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
+  if (!px) {
+    d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+    return d;
+  }
+  d.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+  stbi_image_free(px);
+  d.width = w;
+  d.height = h;
+  d.ok = true;
+  return d;
+}
+
+}  // namespace
+
+Worker& media_worker() {
+  if (!g_media) g_media = std::make_unique<Worker>("media");
+  return *g_media;
+}
+
+void stop_media_downloads() { g_media.reset(); }
+
+PictureLimits& picture_limits() {
+  static PictureLimits limits;
+  return limits;
+}
+
+std::shared_ptr<PictureRequest> download_picture(const std::string& url) {
+  auto req = std::make_shared<PictureRequest>();
+  req->url = url;
+  Worker& w = media_worker();
+  w.post([req, url, limits = picture_limits(), cancel = &w.stopping()] {
+    Decoded d = fetch_and_decode(url, limits, cancel);
+    post_to_main_thread([req, d = std::move(d)]() mutable {
+      req->ok = d.ok;
+      req->error = std::move(d.error);
+      if (d.ok) req->texture = Texture::from_pixels(d.width, d.height, std::move(d.rgba));
+      req->finish();
+    });
+  });
+  return req;
+}
+
+}  // namespace ks
