@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "engine/animation.h"
+#include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
@@ -443,6 +444,15 @@ void wire_cutscene_signals(LevelContext& ctx, GameObject& level_root) {
       for (Rotate_GameobjctInput* w : ctx.cutscene_wheels[0]) t->TyresAll.emplace_back(w);
     if (ctx.cutscene_wheels.size() > 1)
       for (Rotate_GameobjctInput* w : ctx.cutscene_wheels[1]) t->TyresAll2.emplace_back(w);
+  }
+}
+
+void give_cutscene_its_cars(LevelContext& ctx, CutscenePlayer* opening) {
+  for (const auto& wheels : ctx.cutscene_wheels) {
+    GameObject* car = wheels.empty() ? nullptr : wheels[0]->object().parent();
+    if (!car) continue;
+    if (opening) car->set_parent(&opening->object(), true);
+    else log_warning("classic levels: cutscene car '{}' in level {} without an opening cutscene; it stays in the level", car->name(), ctx.level);
   }
 }
 

@@ -28,6 +28,7 @@
 
 namespace ks {
 
+class CutscenePlayer;
 struct LevelContext;
 class Paint;
 class Scene;
@@ -49,6 +50,12 @@ void add_hover_outline(GameObject& car, const VehicleData& v);
 /// Wires the level's cutscene signal targets (ManGEtIMElINES): the cutscene cars' wheels, and the
 /// level's last traffic car as the one the signal hurries on.
 void wire_cutscene_signals(LevelContext& ctx, GameObject& level_root);
+
+/// The cutscene cars belong to the opening: they go under its object, so they show while it plays and
+/// leave with it, whether it ends or is skipped (a skipped opening sends none of its signals, and its
+/// cars would otherwise stand in the level with their wheels turning). Without an opening they stay in
+/// the level, with a warning.
+void give_cutscene_its_cars(LevelContext& ctx, CutscenePlayer* opening);
 
 /// A flat dark blob `height` above `owner`'s origin that follows it (Shadow), `size` across; built as
 /// the owner's child.

@@ -335,6 +335,7 @@ LevelBuild build_level(LevelContext& ctx, GameObject& levels, GameObject& cutsce
   wire_cutscene_signals(ctx, root);
 
   if (l.cutscene) out.cutscene = &build_cutscene(s, cutscenes, root, *l.cutscene, n);
+  give_cutscene_its_cars(ctx, out.cutscene);
   out.checkpoints = ctx.checkpoint_parent;
   root.set_active(false);
   return out;

@@ -107,6 +107,18 @@ TEST_F(DressedLevels, Level2sCutsceneHurriesTheTrafficAndStopsEachCarsWheelsAsIt
   (void)g;
 }
 
+TEST_F(DressedLevels, TheCutsceneCarsLeaveWithTheOpeningWhenItIsSkipped) {
+  Game_Manager& g = open(2, 1);
+  ManGEtIMElINES& m = *components_under<ManGEtIMElINES>(level_root(2)).at(0);
+  GameObject& car = *m.TyresAll.at(0)->object().parent();
+  run(1.0f);
+  EXPECT_TRUE(car.active_in_hierarchy()) << "in the opening's shot";
+  g.Skip();
+  frames(2);
+  EXPECT_FALSE(car.active_in_hierarchy()) << "no car left standing with its wheels turning";
+  EXPECT_TRUE(m.TyresAll[0]->enabled()) << "the skipped opening sent no signal";
+}
+
 TEST_F(DressedLevels, WaypointCarsDriveTheirLoopOnTheServiceRoad) {
   open(1, 1);
   auto cars = components_under<MovePathScript>(level_root(1));
