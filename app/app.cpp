@@ -28,7 +28,7 @@ int run_app(int argc, char** argv) {
   PhysicsWorld physics;  // before any scene, so bodies join it as they wake
   UiSystem ui;
   set_click_handler([](GameObject& target) { return UiSystem::instance() && UiSystem::instance()->click(target); });
-  register_scenes(engine);
+  register_scenes(engine, opt.generation == "second" ? Generation::Second : Generation::Classic);
   if (opt.list_scenes) {
     for (int i = 0; i < engine.scene_count(); ++i) std::printf("%d %s\n", i, engine.scene_name(i).c_str());
     return 0;

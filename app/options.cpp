@@ -21,6 +21,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--data-dir", o.data_dir, "Folder for the saved state, log and analytics (default: "
                                            "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");
   cli.add_option("--scene", o.scene, "Start scene, by name or build index (default: build index 0)");
+  cli.add_option("--generation", o.generation, "Front end to play: classic (default) or second")
+      ->check(CLI::IsMember({"classic", "second"}));
   cli.add_flag("--list-scenes", o.list_scenes, "Print the build table and exit");
   cli.add_flag("--verbose", o.verbose, "Keep the log on the terminal for the whole run (the log file keeps it anyway)");
   cli.add_option("--script", o.script, "Scenario script to play")->check(CLI::ExistingFile);

@@ -14,6 +14,7 @@ struct Options {
   uint64_t seed = 1;
   std::string data_dir;
   std::string scene;  // name or build index; empty = build index 0
+  std::string generation = "classic";  // which build table: classic or second
   bool list_scenes = false;
   /// The terminal keeps the log for the whole run (the frame settings switch it off otherwise).
   bool verbose = false;

@@ -7,11 +7,16 @@
 #include "scenes/game_play/game_play_scene.h"
 #include "scenes/main_menu_scene.h"
 #include "scenes/parking_jam_scene.h"
+#include "scenes/second/second_scenes.h"
 #include "scenes/splash_scene.h"
 
 namespace ks {
 
-void register_scenes(Engine& e) {
+void register_scenes(Engine& e, Generation g) {
+  if (g == Generation::Second) {
+    register_second_scenes(e);
+    return;
+  }
   // Build index 0 is what a run opens by default; the splash goes on to build index 1.
   e.register_scene("Splash", build_splash_scene);
   e.register_scene("Main_Menu", build_main_menu);

@@ -1,0 +1,260 @@
+#include "scenes/second/course_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/assets.h"
+#include "engine/scene.h"
+
+namespace ks {
+
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void fail(std::string_view source, const std::string& where, std::string_view reason) {
+  throw SceneBuildError(fmt::format("{}: {}: {}", source, where, reason));
+}
+
+const char* json_kind(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "a list";
+    case json::value_t::object: return "an object";
+    case json::value_t::binary: return "binary data";
+    default: return "a number";
+  }
+}
+
+// One JSON object being read: it knows which keys were read, so a misspelt field is reported.
+class Obj {
+ public:
+  Obj(std::string_view source, const json& j, std::string where) : m_source(source), m_j(j), m_where(std::move(where)) {
+    if (!j.is_object()) fail(m_source, m_where, fmt::format("expected an object, found {}", json_kind(j)));
+  }
+  std::string at(std::string_view key) const { return m_where.empty() ? std::string(key) : m_where + "." + std::string(key); }
+  std::string_view source() const { return m_source; }
+
+  const json& req(std::string_view key) {
+    auto it = m_j.find(key);
+    if (it == m_j.end()) fail(m_source, at(key), "missing");
+    m_used.emplace_back(key);
+    return *it;
+  }
+  const json* opt(std::string_view key) {
+    auto it = m_j.find(key);
+    if (it == m_j.end()) return nullptr;
+    m_used.emplace_back(key);
+    return &*it;
+  }
+  std::string req_str(std::string_view key) {
+    const json& v = req(key);
+    if (!v.is_string()) fail(m_source, at(key), fmt::format("expected a text, found {}", json_kind(v)));
+    return v.get<std::string>();
+  }
+  int req_int(std::string_view key) {
+    const json& v = req(key);
+    if (!v.is_number_integer()) fail(m_source, at(key), fmt::format("expected an integer, found {}", json_kind(v)));
+    const auto n = v.get<int64_t>();
+    if (n < 0 || n > 1000000000) fail(m_source, at(key), "expected a whole number from 0 to 1000000000");
+    return int(n);
+  }
+  float num_of(const json& v, const std::string& where) const {
+    if (!v.is_number()) fail(m_source, where, fmt::format("expected a number, found {}", json_kind(v)));
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 100000.0) fail(m_source, where, "expected a finite number within 100000");
+    return float(d);
+  }
+  float opt_num(std::string_view key, float fallback) {
+    const json* v = opt(key);
+    return v ? num_of(*v, at(key)) : fallback;
+  }
+  float opt_positive(std::string_view key, float fallback) {
+    const float v = opt_num(key, fallback);
+    if (!(v > 0.0f)) fail(m_source, at(key), "expected a number above 0");
+    return v;
+  }
+  std::vector<float> nums(std::string_view key, size_t min_n, size_t max_n) {
+    const json& v = req(key);
+    const std::string what = min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
+    if (!v.is_array() || v.size() < min_n || v.size() > max_n) fail(m_source, at(key), fmt::format("expected a list of {}", what));
+    std::vector<float> out;
+    for (size_t i = 0; i < v.size(); ++i) out.push_back(num_of(v[i], fmt::format("{}[{}]", at(key), i)));
+    return out;
+  }
+  Vec2 req_xz(std::string_view key) {
+    const auto n = nums(key, 2, 2);
+    return {n[0], n[1]};
+  }
+  Vec4 color(std::string_view key, Vec4 fallback) {
+    if (!m_j.contains(key)) return fallback;
+    const auto n = nums(key, 3, 4);
+    for (float c : n)
+      if (c < 0.0f || c > 1.0f) fail(m_source, at(key), "colour components go from 0 to 1");
+    return {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
+  }
+  std::string one_of(std::string_view key, std::string value, const std::vector<std::string_view>& allowed) const {
+    for (std::string_view a : allowed)
+      if (value == a) return value;
+    std::string list;
+    for (std::string_view a : allowed) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", a);
+    fail(m_source, at(key), fmt::format("\"{}\" is not one of {}", value, list));
+  }
+  /// The list under `key` (absent: empty), each entry read by `fn(entry, where)`.
+  template <class F>
+  void each(std::string_view key, F&& fn) {
+    const json* v = opt(key);
+    if (!v) return;
+    if (!v->is_array()) fail(m_source, at(key), fmt::format("expected a list, found {}", json_kind(*v)));
+    for (size_t i = 0; i < v->size(); ++i) fn((*v)[i], fmt::format("{}[{}]", at(key), i));
+  }
+  void finish(std::string_view what) const {
+    for (auto it = m_j.begin(); it != m_j.end(); ++it)
+      if (std::find(m_used.begin(), m_used.end(), it.key()) == m_used.end())
+        fail(m_source, at(it.key()), fmt::format("unknown field for {}", what));
+  }
+
+ private:
+  std::string_view m_source;
+  const json& m_j;
+  std::string m_where;
+  std::vector<std::string> m_used;
+};
+
+CoursePlace read_place(std::string_view src, const json& j, const std::string& where) {
+  Obj o(src, j, where);
+  CoursePlace p;
+  const Vec2 xz = o.req_xz("pos");
+  p.pos = {xz.x, 0.0f, xz.y};
+  p.yaw = o.opt_num("yaw", 0.0f);
+  return p;
+}
+
+// A placement read from an object that has more fields than pos and yaw.
+CoursePlace place_of(Obj& o) {
+  CoursePlace p;
+  const Vec2 xz = o.req_xz("pos");
+  p.pos = {xz.x, 0.0f, xz.y};
+  p.yaw = o.opt_num("yaw", 0.0f);
+  return p;
+}
+
+CourseLevel read_level(std::string_view src, const json& j, const std::string& where, bool driving) {
+  Obj o(src, j, where);
+  CourseLevel l;
+  l.name = o.req_str("name");
+  l.rule = o.req_str("rule");
+  l.start = read_place(src, o.req("start"), o.at("start"));
+  l.complete = read_place(src, o.req("complete"), o.at("complete"));
+  o.each("road", [&](const json& e, const std::string& w) {
+    Obj r(src, e, w);
+    CourseRoad road;
+    road.from = r.req_xz("from");
+    road.to = r.req_xz("to");
+    road.width = r.opt_positive("width", 8.0f);
+    if (const json* v = r.opt("lines")) {
+      if (!v->is_string()) fail(src, r.at("lines"), fmt::format("expected a text, found {}", json_kind(*v)));
+      road.lines = r.one_of("lines", v->get<std::string>(), {"double", "dashed", "none"});
+    }
+    if (glm::length(road.to - road.from) < 0.5f) fail(src, w, "a road needs from and to at least 0.5 m apart");
+    r.finish("a road");
+    l.road.push_back(road);
+  });
+  if (driving) {
+    o.each("zones", [&](const json& e, const std::string& w) {
+      Obj z(src, e, w);
+      CourseZone zone;
+      zone.tag = z.one_of("tag", z.req_str("tag"), course_zone_tags());
+      zone.at = place_of(z);
+      const auto size = z.nums("size", 2, 2);
+      if (!(size[0] > 0.0f && size[1] > 0.0f)) fail(src, z.at("size"), "expected sizes above 0");
+      zone.size = {size[0], size[1]};
+      z.finish("a zone");
+      l.zones.push_back(zone);
+    });
+    o.each("lights", [&](const json& e, const std::string& w) {
+      Obj li(src, e, w);
+      CourseLight light;
+      light.at = place_of(li);
+      light.width = li.opt_positive("width", 8.0f);
+      li.finish("a traffic light");
+      l.lights.push_back(light);
+    });
+    o.each("traffic", [&](const json& e, const std::string& w) {
+      Obj c(src, e, w);
+      CourseCar car;
+      car.at = place_of(c);
+      car.color = c.color("color", car.color);
+      c.finish("a traffic car");
+      l.traffic.push_back(car);
+    });
+  } else {
+    o.each("props", [&](const json& e, const std::string& w) {
+      Obj p(src, e, w);
+      CourseProp prop;
+      prop.at = place_of(p);
+      if (p.opt("style")) prop.style = p.one_of("style", p.req_str("style"), {"cone", "barrier", "barrel"});
+      p.finish("a parking prop");
+      l.props.push_back(prop);
+    });
+  }
+  o.finish(driving ? "a driving level" : "a parking level");
+  return l;
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& course_zone_tags() {
+  static const std::vector<std::string_view> tags{"Doubleline", "stop",  "nouturn",     "noleft", "violation",
+                                                  "stopveh",    "yield", "observation", "Finish"};
+  return tags;
+}
+
+CourseData parse_course(std::string_view text, std::string_view source) {
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
+  }
+  Obj top(source, doc, "");
+  CourseData out;
+  top.each("vehicles", [&](const json& e, const std::string& w) {
+    Obj v(source, e, w);
+    CourseVehicle car;
+    car.name = v.req_str("name");
+    car.body = v.one_of("body", v.req_str("body"), {"hatchback", "sedan", "pickup", "sports", "van", "jeep"});
+    car.color = v.color("color", car.color);
+    car.light = v.color("light", car.light);
+    car.price = v.req_int("price");
+    v.finish("a vehicle");
+    out.vehicles.push_back(car);
+  });
+  if (out.vehicles.empty()) fail(source, "vehicles", "expected a list of at least one vehicle");
+  top.each("driving", [&](const json& e, const std::string& w) { out.driving.push_back(read_level(source, e, w, true)); });
+  top.each("parking", [&](const json& e, const std::string& w) { out.parking.push_back(read_level(source, e, w, false)); });
+  if (out.driving.empty()) fail(source, "driving", "expected a list of at least one level");
+  if (out.parking.empty()) fail(source, "parking", "expected a list of at least one level");
+  top.finish("the course file");
+  return out;
+}
+
+CourseData load_course(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string name = file.filename().string();
+  if (!in) throw SceneBuildError(fmt::format("{}: cannot be read ({})", name, file.string()));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse_course(text.str(), name);
+}
+
+std::filesystem::path course_file() { return assets_dir() / "levels" / "course.json"; }
+
+}  // namespace ks
