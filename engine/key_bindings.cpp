@@ -42,6 +42,7 @@ const ActionInfo kActions[] = {
     {"back", "Back", {{K::Escape, K::Unknown}, P::B}},
     {"record", "Record a replay", {{K::F9, K::Unknown}, P::Count}},
     {"rescue", "Back on the road", {{K::Backspace, K::Unknown}, P::RightStick}},
+    {"overlay", "Frame-rate overlay", {{K::F1, K::Unknown}, P::LeftStick}},
 };
 static_assert(std::size(kActions) == size_t(Action::Count));
 

@@ -19,7 +19,7 @@ class PrefsStore;
 enum class Action : uint8_t {
   Accelerate, Brake, SteerLeft, SteerRight, Handbrake, Run,
   EnterExit, SeatBelt, Horn, Lights, Gear, Boost, Hazard, IndicatorLeft, IndicatorRight,
-  Pause, Restart, Confirm, Back, Record, Rescue,
+  Pause, Restart, Confirm, Back, Record, Rescue, Overlay,
   Count
 };
 

@@ -24,6 +24,8 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/front_end/ProfileSelctionScrpt.h"
 #include "game/front_end/orbit_drag_area.h"
+#include "scenes/fps_overlay.h"
+#include "scenes/game_play/dressing_pieces.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/car_setup.h"
@@ -137,6 +139,7 @@ Garage build_garage(Scene& s, const ClassicLevels& data) {
     GameObject& car = s.create(v.name, &table);
     car.set_local_position({0, 0.75f, 0});
     add_car_body(car, v.body, v.color, paint);
+    add_hover_outline(car, v);
     car.set_active(i == 0);
     g.cars.emplace_back(car);
   }
@@ -603,6 +606,7 @@ void build_main_menu(Scene& s) {
   }
   bg.object().set_active(false);
   mm.BG_Image = bg.object();
+  build_fps_overlay(s);
 }
 
 }  // namespace ks

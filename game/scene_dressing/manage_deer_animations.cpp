@@ -12,4 +12,9 @@ void manage_deer_animations::DeathDear() {
   }
 }
 
+void manage_deer_animations::on_update() {
+  PathFollower* path = ThisDollycrt.get();
+  if (path && path->position >= kStretch) path->position = 0.0f;
+}
+
 }  // namespace ks

@@ -20,6 +20,7 @@
 #include "game/scene_dressing/ScrptSKYBOXSET.h"
 #include "game/scene_dressing/SkyboxManager.h"
 #include "game/scene_dressing/environment_preset.h"
+#include "scenes/game_play/city_dressing.h"
 
 namespace ks {
 namespace {
@@ -279,6 +280,7 @@ void add_driving_surroundings(Scene& s, GameObject& root, const Palette& p, Envi
 
   GameObject& new_env = s.create("NewDrivingEnvironmnt", &root);
   add_city(s, new_env, p, kLevelsRadius + 90.0f, 16, 31);
+  add_city_dressing(s, new_env, kLevelsRadius + 90.0f, p.lamps_lit);
   add_hill_ring(s, new_env, p, kLevelsRadius + 380.0f, 12, 41);
   new_env.set_active(false);
 

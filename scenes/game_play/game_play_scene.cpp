@@ -18,8 +18,9 @@
 #include "game/stations/car_rescue.h"
 #include "game/stations/Gear_manage.h"
 #include "game/scene_dressing/backdrop_camera.h"
-#include "game/stations/cutscene_traffic.h"
 #include "game/Basic_Game_Temp/Game_Scripts/follow_selected_car.h"
+#include "scenes/fps_overlay.h"
+#include "scenes/game_play/dressing_pieces.h"
 #include "scenes/game_play/game_play_ui.h"
 #include "scenes/game_play/level_data.h"
 #include "game/stations/parking_car_release.h"
@@ -65,6 +66,7 @@ void build_walking_phase(Scene& s, Game_Manager& gm) {
   GameObject& cam = s.create("Camera", &rig);
   auto& c = cam.add_component<Camera>();
   c.far_clip = 1500.0f;
+  add_layer_culling(cam);
 
   GameObject& player = s.create("TPS_PLAYER", &all);
   player.set_layer(kWalkerLayer);
@@ -106,6 +108,7 @@ void build_chase_camera(Scene& s, Game_Manager& gm) {
   GameObject& cam = s.create("Camera", &arm);
   auto& c = cam.add_component<Camera>();
   c.far_clip = 1500.0f;
+  add_layer_culling(cam);
   gm.Rcc_camera = rig;
 
   GameObject& backdrop = s.create("Backdrop_Camera");
@@ -349,12 +352,14 @@ LevelBuild build_level(LevelContext& ctx, GameObject& levels, GameObject& cutsce
   }
   after.set_active(false);
 
-  std::vector<CutsceneTraffic*> paces;
-  root.get_components_in_children(paces, true);
-  for (CutsceneTraffic* pace : paces)
-    for (PathFollower* f : ctx.traffic) pace->VehiclesScrpt.emplace_back(f);
+  if (!l.dressing.empty()) {
+    GameObject& dressing = s.create(fmt::format("Level_{}_Dressing", n), &root);
+    for (const Piece& p : l.dressing) build_piece(ctx, dressing, p);
+  }
+  wire_cutscene_signals(ctx, root);
 
   if (l.cutscene) out.cutscene = &build_cutscene(s, cutscenes, root, *l.cutscene, n);
+  give_cutscene_its_cars(ctx, out.cutscene);
   out.checkpoints = ctx.checkpoint_parent;
   root.set_active(false);
   return out;
@@ -392,19 +397,23 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   std::vector<PlayerCar> cars;
   for (size_t i = 0; i < data.garage.size(); ++i) {
     cars.push_back(build_player_car(s, garage, data.garage[i], fmt::format("Vehicle_{}_{}", i, data.garage[i].name), paint));
+    dress_player_car(s, *cars.back().root, data.garage[i], paint);
     gm.Vehicles_GP.emplace_back(cars.back().root);
   }
   GameObject& special = s.create("Special_Vehicles");
   cars.push_back(build_player_car(s, special, data.jeep, "Vehicle_Jeep_Lvl5", paint));
+  dress_player_car(s, *cars.back().root, data.jeep, paint);
   GameObject* jeep = cars.back().root;
   gm.Vehicle_Jeep_Lvl5 = jeep;
   cars.push_back(build_player_car(s, special, data.ambulance, "Vehicle_Ambulance_Lvl9", paint));
+  dress_player_car(s, *cars.back().root, data.ambulance, paint);
   gm.Vehicle_Ambulance_Lvl9 = cars.back().root;
   s.create("Parking_Vehicle").add_component<ParkingCarRelease>();
   for (const PlayerCar& c : cars)
     for (GameObject* h : c.headlights) gm.HeadLightsALL.emplace_back(h);
 
   build_walking_phase(s, gm);
+  build_fps_overlay(s);
 
   const Effects fx = build_effects(s, gm);
   auto& boost = s.create("BrakeLightsMange").add_component<BrakeLightsMange>();
@@ -448,7 +457,7 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   gm.All_Level_Cutscenes.resize(count);
   checkpoints.CheckPoint_Parent.resize(count);
   for (size_t n = 0; n < count; ++n) {
-    LevelContext ctx{s, gm, paint, int(n), jeep, &checkpoints, nullptr, {}, 0};
+    LevelContext ctx{s, gm, paint, int(n), jeep, &checkpoints, nullptr, {}, 0, {}};
     const LevelBuild b = build_level(ctx, levels, cutscenes, data.levels[n], ui);
     gm.Levels[n] = b.root;
     gm.LevelObAfterCutScne[n] = b.after;

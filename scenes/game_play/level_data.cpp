@@ -19,7 +19,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::pair<PieceKind, std::string_view>, 33> kKindNames{{
+constexpr std::array<std::pair<PieceKind, std::string_view>, 41> kKindNames{{
     {PieceKind::Ground, "ground"},           {PieceKind::Road, "road"},
     {PieceKind::Junction, "junction"},       {PieceKind::Zebra, "zebra"},
     {PieceKind::Building, "building"},       {PieceKind::Buildings, "buildings"},
@@ -37,6 +37,10 @@ constexpr std::array<std::pair<PieceKind, std::string_view>, 33> kKindNames{{
     {PieceKind::Checkpoint, "checkpoint"},   {PieceKind::Trailer, "trailer"},
     {PieceKind::Health, "health"},           {PieceKind::Sign, "sign"},
     {PieceKind::TrafficCamera, "traffic_camera"},
+    {PieceKind::Water, "water"},             {PieceKind::Billboard, "billboard"},
+    {PieceKind::Chevrons, "chevrons"},       {PieceKind::WaypointTraffic, "waypoint_traffic"},
+    {PieceKind::Marker, "marker"},           {PieceKind::Wildlife, "wildlife"},
+    {PieceKind::Helicopter, "helicopter"},   {PieceKind::CutsceneCar, "cutscene_car"},
 }};
 
 // Every reader throws this with the place in the file and what is wrong there.
@@ -354,6 +358,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       read_pos_yaw(o, p);
       p.width = o.positive("width", o.opt_num("width", 8.0f));
       p.path = read_path(o, "path");
+      p.closed = o.opt_bool("closed", true);
       p.speed = o.positive("speed", o.opt_num("speed", 6.0f));
       break;
     case PieceKind::TrafficLight:
@@ -384,6 +389,41 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
     case PieceKind::TrafficCamera:
       p.pos = o.req_pos("pos");
       p.look = o.req_pos("look");
+      break;
+    case PieceKind::Water:
+      read_pos_yaw(o, p);
+      p.size = read_size(o, "size", 2);
+      break;
+    case PieceKind::Billboard:
+      read_pos_yaw(o, p);
+      p.style = o.one_of("style", o.opt_str("style", "poster"), {"poster", "ticker"});
+      p.size = o.has("size") ? read_size(o, "size", 2) : Vec3(6.0f, 0.0f, 3.0f);
+      p.color = o.opt_color("color");
+      break;
+    case PieceKind::Chevrons:
+      read_from_to(o, p);
+      p.color = o.opt_color("color");
+      break;
+    case PieceKind::WaypointTraffic:
+    case PieceKind::CutsceneCar:
+      p.path = read_path(o, "path");
+      p.speed = o.positive("speed", o.opt_num("speed", 8.0f));
+      p.color = o.opt_color("color");
+      p.style = o.one_of("style", o.opt_str("style", "sedan"), kCarStyles);
+      break;
+    case PieceKind::Marker:
+      p.pos = o.req_pos("pos");
+      p.height = o.positive("height", o.opt_num("height", 6.0f));
+      p.color = o.opt_color("color");
+      break;
+    case PieceKind::Wildlife:
+      p.path = read_path(o, "path");
+      p.speed = o.positive("speed", o.opt_num("speed", 1.6f));
+      break;
+    case PieceKind::Helicopter:
+      p.pos = o.req_pos("pos");
+      p.look = o.has("offset") ? o.req_pos("offset") : Vec3(0.0f, 14.0f, -22.0f);
+      p.speed = o.positive("speed", o.opt_num("speed", 40.0f));
       break;
   }
   o.finish(what);
@@ -463,6 +503,7 @@ LevelData read_level(std::string_view source, const json& j, int number) {
   }
   l.pieces = read_pieces(source, o, "pieces", true);
   l.after_cutscene = read_pieces(source, o, "LevelObAfterCutScne", false);
+  l.dressing = read_pieces(source, o, "dressing", false);
   o.finish("a level");
   return l;
 }

@@ -33,6 +33,8 @@ enum class PieceKind {
   Finish, Bay, BayLines, Speed, Fuel, Police, ElectricBox, StreetLight, Traffic, TrafficPace,
   Pedestrian, Deer, Indicator, WalkThrough, TrafficLight, Railway, Checkpoint, Trailer, Health, Sign,
   TrafficCamera,
+  // Dressing: what brings a level to life without judging the driver.
+  Water, Billboard, Chevrons, WaypointTraffic, Marker, Wildlife, Helicopter, CutsceneCar,
 };
 
 /// The name a kind has in the file ("electric_box").
@@ -106,6 +108,8 @@ struct LevelData {
   std::vector<Piece> pieces;
   /// What appears when the opening sequence is over.
   std::vector<Piece> after_cutscene;
+  /// Scenery and animated dressing of the level, built beside its pieces ("dressing").
+  std::vector<Piece> dressing;
 };
 
 struct VehicleData {

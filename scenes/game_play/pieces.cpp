@@ -10,6 +10,7 @@
 #include "engine/physics.h"
 #include "engine/scene.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Vehicle_collision.h"
+#include "scenes/game_play/dressing_pieces.h"
 #include "scenes/game_play/pieces_internal.h"
 #include "vehicle/car_audio.h"
 #include "vehicle/car_setup.h"
@@ -89,7 +90,7 @@ void add_wheel_parts(MeshRenderer& r, Vec3 at, float radius, int tyre_slot, int 
 
 }  // namespace piece_parts
 
-void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& paint) {
+void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& paint, bool wheels) {
   const CarSetup& c = setup_of_style(style);
   // Visual cars stand on their origin; playable ones ride on their centre of mass (see build_player_car).
   const float lift = o.get_component<VehicleController>() ? 0.0f : ride_height(c);
@@ -147,7 +148,7 @@ void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& pain
     box({side * wid * 0.33f, low_top - low_h * 0.3f, len * 0.5f}, {wid * 0.2f, 0.12f, 0.05f}, kHead);
     box({side * wid * 0.36f, low_top - low_h * 0.3f, -len * 0.5f}, {wid * 0.18f, 0.12f, 0.05f}, kTail);
   }
-  if (lift > 0.0f)
+  if (lift > 0.0f && wheels)
     for (size_t i = 0; i < 4; ++i)
       add_wheel_parts(r, c.wheel_positions[i] + Vec3(0.0f, lift - c.suspension_rest, 0.0f), c.wheel_radius, kTyre, kChrome);
 }
@@ -442,6 +443,7 @@ void build_piece(LevelContext& ctx, GameObject& parent, const Piece& p) {
     case PieceKind::Health: build_health(ctx, parent, p); break;
     case PieceKind::Sign: build_sign(ctx, parent, p); break;
     case PieceKind::TrafficCamera: build_traffic_camera(ctx, parent, p); break;
+    default: build_dressing_piece(ctx, parent, p); break;
   }
 }
 

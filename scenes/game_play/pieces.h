@@ -23,15 +23,18 @@
 //   bay_lines    pos, yaw, count, size: a row of painted bays
 //   fuel, police, electric_box, streetlight: pos, yaw
 //   traffic      path, closed, speed, offset, style, color: a car on a PathFollower with a "Car" volume
-//   traffic_pace name: the object a cutscene signal "SpeedVehiclesLvl3" reaches
+//   traffic_pace name: the object the cutscene's signals reach (ManGEtIMElINES, wired by
+//                wire_cutscene_signals of dressing_pieces.h)
 //   pedestrian   from, to, period: walks to and fro; its "People" box under an Animator with "death"
-//   deer         pos, yaw, width, path, speed: the crossing's volume shows the deer ("Failed")
+//   deer         pos, yaw, width, path, closed, speed: the crossing's volume shows the deer ("Failed")
 //   traffic_light pos (the stop line), yaw, width, Redtxt, Greentxt
 //   railway      pos (where the road crosses), yaw (of the track), length, speed, offset,
 //                Train_GatesLvl3 (the controller's gate set piece: shown when the opening ends)
 //   trailer      pos, yaw (of the parked trailer; its hitch faces +z), drop {pos, yaw}: level 4's
 //                coupling, wired to Trailerattch on the jeep; the drop-off holds the finish
 //   health       pos                sign: pos, yaw, style        traffic_camera: pos, look
+//   water, billboard, chevrons, waypoint_traffic, marker, wildlife, helicopter, cutscene_car: the
+//                dressing kinds, see dressing_pieces.h
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +50,7 @@
 namespace ks {
 
 class Checkpoint_Manager;
+class Rotate_GameobjctInput;
 class Game_Manager;
 class PathFollower;
 class Scene;
@@ -87,6 +91,8 @@ struct LevelContext {
   /// Filled while building: the traffic cars' followers.
   std::vector<PathFollower*> traffic;
   int counter = 0;
+  /// Filled while building: the spinning wheels of each cutscene car, in the order of the pieces.
+  std::vector<std::vector<Rotate_GameobjctInput*>> cutscene_wheels;
 };
 
 /// Builds one piece of a level under `parent` (positions are the level's, whose root sits at the origin).
@@ -106,8 +112,9 @@ struct PlayerCar {
 /// lamps. Built hidden.
 PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, std::string name, Paint& paint);
 
-/// A car's looks only (traffic, parked cars, the police car): body, cabin, wheels in one renderer.
-void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& paint);
+/// A car's looks only (traffic, parked cars, the police car): body, cabin, wheels in one renderer
+/// (without them when the wheels are objects of their own).
+void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& paint, bool wheels = true);
 
 /// A falling street light: the copy the car's trigger handler makes when it knocks one over.
 void build_falling_street_light(GameObject& copy, Paint& paint);

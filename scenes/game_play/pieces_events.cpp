@@ -9,11 +9,12 @@
 #include "engine/log.h"
 #include "engine/trigger_relay.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "game/scene_dressing/ManGEtIMElINES.h"
 #include "game/scene_dressing/manage_deer_animations.h"
 #include "game/stations/NewDrivingLevlsMange.h"
 #include "game/stations/Trailerattch.h"
-#include "game/stations/cutscene_traffic.h"
 #include "game/stations/train_manage.h"
+#include "scenes/game_play/dressing_pieces.h"
 
 namespace ks {
 
@@ -46,6 +47,7 @@ void build_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   sound.traffic = true;
   sound.engine_clip = "engine_traffic";
   sound.engine_level = 0.35f;
+  add_drop_shadow(ctx.s, car, {c.half_extents.x * 2.4f, c.half_extents.z * 2.3f});
   ctx.traffic.push_back(&f);
 }
 
@@ -107,7 +109,7 @@ void build_deer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   deer.add_component<BoxCollider>(Vec3(0.6f, 1.4f, 1.7f), Vec3(0.0f, 1.0f, 0.1f));
   auto& f = deer.add_component<PathFollower>();
   for (const Vec2& pt : p.path) f.points.emplace_back(pt.x, 0.0f, pt.y);
-  f.closed = true;
+  f.closed = p.closed;
   f.speed = p.speed;
   auto& anim = deer.add_component<LegacyAnimation>();
   anim.set_clip(deer_run_clip());
@@ -115,6 +117,7 @@ void build_deer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   d.Deathclip = deer_death_clip();
   d.DeerAnimation = &anim;
   d.ThisDollycrt = &f;
+  add_drop_shadow(ctx.s, deer, {0.7f, 1.8f});
   deer.set_active(false);
   build_roadside_sign(ctx, v, p.width, 0.0f, "deer", "Deer_Sign");
 }
@@ -286,7 +289,7 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
 }
 
 void build_traffic_pace(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  make(ctx.s, parent, p.name, Vec3(0.0f)).add_component<CutsceneTraffic>();
+  make(ctx.s, parent, p.name, Vec3(0.0f)).add_component<ManGEtIMElINES>();
 }
 
 }  // namespace piece_parts

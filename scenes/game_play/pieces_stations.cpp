@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/trigger_relay.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
+#include "game/scene_dressing/RotateCheckpoint.h"
 #include "game/stations/Checkpoint_Manager.h"
 #include "game/stations/NewDrivingLevlsMange.h"
 #include "game/stations/Traffic_Light_Mange.h"
@@ -300,6 +301,11 @@ void build_checkpoint(LevelContext& ctx, GameObject& parent, const Piece& p) {
   for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * (p.width * 0.5f + 0.3f), 2.2f, 0.0f}, {0.3f, 4.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, 0.0f}, {p.width + 0.9f, 0.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, -0.16f}, {p.width * 0.5f, 0.2f, 0.02f}, kNoTurn, 1);
+  GameObject& marker = make(ctx.s, cp, "RotateCheckpoint", {0.0f, 6.0f, 0.0f});
+  auto& mr = add_model_renderer(marker);
+  mr.materials = {ctx.paint.glow({0.1f, 0.8f, 1.0f, 1}, 0.9f)};
+  mr.add_part(MeshShape::Box, Vec3(0.0f), {1.1f, 1.1f, 0.25f}, euler_deg(0.0f, 0.0f, 45.0f));
+  marker.add_component<RotateCheckpoint>().rotateY = true;
   auto& relay = cp.add_component<TriggerRelay>();
   relay.tag = "Player";
   relay.once = true;

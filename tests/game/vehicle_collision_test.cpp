@@ -203,6 +203,7 @@ TEST_F(CarEventsTest, StreetLightIsReplacedByAFallingCopyForFourSeconds) {
   EXPECT_EQ(col->strretlighthit.get(), &light.object());
   GameObject* copy = eng.find_path("//StreetLightTemplate(Clone)");
   ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->active_in_hierarchy()) << "the template is hidden; its copy is shown, or nothing falls";
   EXPECT_EQ(copy->position(), light.object().position());
   EXPECT_LT(glm::angle(copy->rotation() * glm::inverse(light.object().rotation())), 1e-3f);
   run(3.9f);

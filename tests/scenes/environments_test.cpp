@@ -9,7 +9,9 @@
 
 #include "engine/render_components.h"
 #include "game/saved_state/saved_keys.h"
+#include "game/scene_dressing/Animationtexture.h"
 #include "game/scene_dressing/environment_preset.h"
+#include "game/scene_dressing/water_movment.h"
 #include "tests/scenes/screen_fixture.h"
 
 namespace ks::test {
@@ -92,6 +94,31 @@ TEST_F(Environments, SurroundingsFollowTheSavedDrivingMode) {
       EXPECT_EQ(shown("//NewDrivingEnvironmnt"), c.new_shown);
     }
   }
+}
+
+TEST_F(Environments, TheNewDrivingCityHasItsRiverAndSlidingAdvertsTheCountrysideHasNot) {
+  register_classic_scenes();
+  prefs->set_int(k::DrivingOldMod1, 0);
+  prefs->set_int(k::DrivingNewMod4, 1);
+  Scene* s = eng.load_scene_now(eng.scene_index("Game_Play_DayE"));
+  ASSERT_NE(s, nullptr);
+  GameObject* city = eng.find_path("//NewDrivingEnvironmnt");
+  GameObject* country = eng.find_path("//OldDrivingEnvironmnt");
+  ASSERT_TRUE(city && country);
+  eng.frame(1.0f / 60.0f);
+  ASSERT_TRUE(city->active_in_hierarchy()) << "the new driving mode shows the city";
+  std::vector<water_movment*> water;
+  std::vector<Animationtexture*> adverts;
+  city->get_components_in_children(water);
+  city->get_components_in_children(adverts);
+  ASSERT_GE(water.size(), 2u);
+  ASSERT_GE(adverts.size(), 4u);
+  std::vector<water_movment*> country_water;
+  country->get_components_in_children(country_water, true);
+  EXPECT_TRUE(country_water.empty());
+  for (int i = 0; i < 60; ++i) eng.frame(1.0f / 60.0f);
+  EXPECT_GT(water[0]->rend->shared_material(0)->texture_offset.x, 0.0f) << "the ripples drift";
+  EXPECT_NE(adverts[0]->uvOffset, Vec2(0.0f)) << "the adverts slide";
 }
 
 TEST_F(Environments, NightLightsTheRoadsOfTheBaseScene) {

@@ -94,6 +94,17 @@ const BrokenCase kBroken[] = {
      },
      "levels[25]: no menu offers level 25 (the levels are 0-9, 10-19, 20-24, 29-34)"},
     {"stray top-level field", [](json& j) { j["Level"] = 3; }, "Level: unknown field for the level file"},
+    {"dressing not a list", [](json& j) { j["levels"][0]["dressing"] = json::object(); },
+     "levels[0].dressing: expected a list of pieces, found an object"},
+    {"billboard of an unknown style",
+     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "billboard", "pos": [6, 20], "style": "neon"}])"); },
+     "levels[0].dressing[0].style: \"neon\" is not one of \"poster\", \"ticker\""},
+    {"water without its size",
+     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "water", "pos": [30, 20]}])"); },
+     "levels[0].dressing[0].size: missing"},
+    {"waypoint car going nowhere",
+     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "waypoint_traffic", "path": [[1, 2]]}])"); },
+     "levels[0].dressing[0].path: expected a list of at least 2 points [x, z]"},
 };
 
 std::string reason_of(const std::string& text) {
@@ -259,8 +270,10 @@ TEST_F(ShippedLevels, EveryStationAndEventCanBeMetSomewhere) {
   for (const Piece& p : data->levels[2].pieces) gates = gates || (p.kind == PieceKind::Railway && p.gate_set_piece);
   EXPECT_TRUE(gates) << "level 2's crossing is the controller's gate set piece";
   ASSERT_TRUE(data->levels[2].cutscene);
-  ASSERT_EQ(data->levels[2].cutscene->signals.size(), 1u);
-  EXPECT_EQ(data->levels[2].cutscene->signals[0].op, "SpeedVehiclesLvl3") << "the railway cutscene hurries the traffic";
+  std::vector<std::string> ops;
+  for (const CutsceneSignal& sig : data->levels[2].cutscene->signals) ops.push_back(sig.op);
+  EXPECT_EQ(ops, (std::vector<std::string>{"SpeedVehiclesLvl3", "StopRotateTyres", "StopRotateTyres2"}))
+      << "the railway cutscene hurries the traffic, then its two cars pull up one after the other";
   EXPECT_TRUE(data->levels[6].timer && data->levels[8].timer);
 }
 

@@ -186,6 +186,9 @@ void Vehicle_collision::street_light(Game_Manager& gm, Collider& volume) {
     return;
   }
   GameObject& fallen = engine().instantiate(*tmpl, light.position(), light.rotation());
+  // The template is kept hidden so it never stands in the level itself; a copy takes that hidden state
+  // along, and a hidden copy cannot fall. The copy is what the player sees topple.
+  fallen.set_active(true);
   engine().destroy(fallen, 4.0f);
 }
 

@@ -1,0 +1,24 @@
+#include "game/scene_dressing/MovePlayerHands.h"
+
+namespace ks {
+
+void MovePlayerHands::on_start() {
+  Animator* a = object().get_component<Animator>();
+  myAnimator = a;
+  if (a) a->add_ik_handler(*this, [this](Animator& an) { on_animator_ik(an); });
+}
+
+void MovePlayerHands::on_animator_ik(Animator& a) {
+  if (!shouldMoveHands || !myAnimator) return;
+  const std::pair<IkGoal, const ObjRef*> goals[] = {{IkGoal::LeftHand, &Hands.leftHand}, {IkGoal::RightHand, &Hands.rightHand}};
+  for (const auto& [goal, ref] : goals) {
+    // A goal without its object keeps its weight: pulled towards nowhere, the limb would fly off.
+    if (const GameObject* o = ref->get()) {
+      a.set_ik_position_weight(goal, 1.0f);
+      a.set_ik_position(goal, o->position());
+      a.set_ik_rotation(goal, o->rotation());
+    }
+  }
+}
+
+}  // namespace ks
