@@ -205,6 +205,8 @@ struct PrefsStore::Impl {
   bool commit_batch(sqlite3* conn, Statements& st, const Batch& b, std::string& what);
   bool save();
   void commit_in_background();
+  void wrong_type(const Map::value_type& kv, Type wanted, std::string_view absent_text);
+  std::vector<std::string> warned;  // keys already reported as holding another type
   void close();
 };
 
@@ -730,19 +732,50 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const std::filesystem::path& file) 
   return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(impl)));
 }
 
+namespace {
+
+const char* type_text(PrefsStore::Type t) {
+  switch (t) {
+    case PrefsStore::Type::Int: return "an integer";
+    case PrefsStore::Type::Float: return "a float";
+    case PrefsStore::Type::String: return "a text";
+  }
+  return "a value";
+}
+
+}  // namespace
+
+// A key read as another type than it holds (edited by hand, written by an older build) reads as the
+// caller's value for an absent key; the saved value stays as it is until the game writes the key.
+void PrefsStore::Impl::wrong_type(const Map::value_type& kv, Type wanted, std::string_view absent_text) {
+  if (std::find(warned.begin(), warned.end(), kv.first) != warned.end()) return;
+  warned.push_back(kv.first);
+  log_warning("saved state: \"{}\" holds {}, not {}; reading {} and leaving the saved value as it is", kv.first,
+              type_text(kv.second.type), type_text(wanted), absent_text);
+}
+
 int32_t PrefsStore::get_int(std::string_view key, int32_t absent) const {
   auto it = m_impl->values.find(key);
-  return it != m_impl->values.end() && it->second.type == Type::Int ? it->second.i : absent;
+  if (it == m_impl->values.end()) return absent;
+  if (it->second.type == Type::Int) return it->second.i;
+  m_impl->wrong_type(*it, Type::Int, std::to_string(absent));
+  return absent;
 }
 
 float PrefsStore::get_float(std::string_view key, float absent) const {
   auto it = m_impl->values.find(key);
-  return it != m_impl->values.end() && it->second.type == Type::Float ? it->second.f : absent;
+  if (it == m_impl->values.end()) return absent;
+  if (it->second.type == Type::Float) return it->second.f;
+  m_impl->wrong_type(*it, Type::Float, float_text(absent));
+  return absent;
 }
 
 std::string PrefsStore::get_string(std::string_view key, std::string_view absent) const {
   auto it = m_impl->values.find(key);
-  return it != m_impl->values.end() && it->second.type == Type::String ? it->second.s : std::string(absent);
+  if (it == m_impl->values.end()) return std::string(absent);
+  if (it->second.type == Type::String) return it->second.s;
+  m_impl->wrong_type(*it, Type::String, "\"" + std::string(absent) + "\"");
+  return std::string(absent);
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include "game/saved_state/saved_keys.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 #include "engine/prefs_store.h"
 
@@ -32,11 +35,19 @@ void raise_level_counter(ks::PrefsStore& store, int level) {
   if (level < 0 || level >= 10 * static_cast<int>(kCounters.size())) return;
   const int block = level / 10;
   const std::string_view key = kCounters[static_cast<size_t>(block)];
-  const int counter = store.get_int(key);
-  // Replaying an older level of the block leaves the counter alone.
-  if (level + 1 < counter + 10 * block) return;
-  store.set_int(key, counter + 1);
+  const int32_t counter = store.get_int(key);
+  // Replaying an older level of the block leaves the counter alone (compared in 64 bits: a stored
+  // counter may be anything).
+  if (int64_t(level) + 1 < int64_t(counter) + 10 * block) return;
+  const int32_t raised = saturating_add(counter, 1);
+  if (raised == counter) return;  // already at the limit: nothing to write
+  store.set_int(key, raised);
   store.save();
+}
+
+int32_t saturating_add(int32_t a, int32_t b) {
+  const int64_t sum = int64_t(a) + int64_t(b);
+  return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace saved_keys
