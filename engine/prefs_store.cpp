@@ -61,8 +61,8 @@ constexpr const char* kCreateSchema =
 // few seconds while there are new commits, so the log stays small and a restart replays little.
 constexpr int kCheckpointPages = 256;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(2);
-constexpr auto kCommitQuiet = std::chrono::milliseconds(500);
-constexpr auto kCommitMax = std::chrono::milliseconds(1000);
+constexpr auto kCommitQuiet = std::chrono::milliseconds(400);
+constexpr auto kCommitMax = std::chrono::milliseconds(700);
 
 // A save waits this long for the write lock (only another process holding the same file can hold
 // it) before giving up and trying again at the next save.

@@ -565,8 +565,9 @@ ClassicLevels parse_classic_levels(std::string_view text, std::string_view sourc
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // nlohmann's message carries the line and column.
+  } catch (const json::exception& e) {
+    // nlohmann's message carries the line and column; a number too large for a double (1e985) is an
+    // out_of_range, not a parse_error.
     throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
   }
   Obj top(source, doc, "");

@@ -145,6 +145,8 @@ TEST(LevelFile, BrokenFilesNameTheFieldAndTheReason) {
   }
   const std::string not_json = reason_of("{\"levels\": [");
   EXPECT_EQ(not_json.rfind("classic.json: not valid JSON: ", 0), 0u) << not_json;
+  const std::string beyond_double = reason_of(R"({"levels": [1e985]})");  // found by the fuzz target
+  EXPECT_EQ(beyond_double.rfind("classic.json: not valid JSON: ", 0), 0u) << beyond_double;
 }
 
 // Values the game can play with after a fix get one line each and the safe value.
