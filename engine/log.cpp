@@ -11,6 +11,9 @@
 namespace ks {
 namespace {
 
+constexpr size_t kMaxKeptLines = 50000;
+constexpr size_t kDropBlock = 10000;
+
 struct LogState {
   std::mutex mutex;
   std::vector<LogLine> lines;
@@ -65,6 +68,11 @@ void log_line(LogLevel level, std::string_view raw) {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   if (!s.enabled) return;
+  // The kept lines are for the dump; a long session must not grow them without end. The oldest go
+  // first, in blocks so that the vector is not shifted on every line.
+  if (s.lines.size() >= kMaxKeptLines) {
+    s.lines.erase(s.lines.begin(), s.lines.begin() + kDropBlock);
+  }
   // Lines quote names and values from outside; the dump writes them as JSON, which needs UTF-8.
   s.lines.push_back({level, valid_utf8(raw)});
   const std::string_view text = s.lines.back().text;

@@ -45,7 +45,7 @@ void log_disable();
 bool log_enabled();
 /// Standard error output on or off (tests turn it off to keep their output readable).
 void log_set_stderr(bool on);
-/// Every line written so far, in order (copy).
+/// Every line written so far, in order (copy); a very long run keeps only its last 40,000 or more.
 std::vector<LogLine> log_lines();
 /// Forgets the kept lines and turns output back on (tests only).
 void log_reset();

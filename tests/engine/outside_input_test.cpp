@@ -79,6 +79,15 @@ TEST_F(OutsideInput, LogLinesAreValidUtf8WhereverTheyCameFrom) {
   EXPECT_EQ(lines[0].text, "no object at 'Canvas/\xEF\xBF\xBD\xEF\xBF\xBD'");
 }
 
+// The dump's copy of the log stays bounded over a long session; the newest lines are kept.
+TEST_F(OutsideInput, TheKeptLinesOfALongRunStayBounded) {
+  for (int i = 0; i < 120000; ++i) log_info("line {}", i);
+  const auto lines = log_lines();
+  EXPECT_LE(lines.size(), 50000u);
+  EXPECT_GE(lines.size(), 40000u);
+  EXPECT_EQ(lines.back().text, "line 119999");
+}
+
 TEST_F(OutsideInput, FilesThatCannotBeReadSayWhyAndNeverThrow) {
   fs::create_directories(dir / "folder.wav");
   std::ofstream(dir / "big.bin") << std::string(2048, 'x');

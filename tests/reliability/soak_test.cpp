@@ -109,7 +109,6 @@ TEST(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
           e.frame(kDt);
           if (e.quit_requested()) break;
         }
-        log_reset();  // the kept lines are the dump's, not the soak's
       }
       if (!have_baseline) {
         baseline = usage(e);
