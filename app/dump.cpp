@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/ui.h"
+#include "engine/utf8.h"
 
 namespace ks {
 
@@ -38,7 +39,7 @@ nlohmann::json make_dump(const Engine& e) {
   json prefs = json::array();
   if (e.has_prefs()) {
     const_cast<Engine&>(e).prefs().for_each([&](const std::string& key, PrefsStore::Type type, const std::string& v) {
-      json p = {{"key", key}};
+      json p = {{"key", valid_utf8(key)}};
       switch (type) {
         case PrefsStore::Type::Int:
           p["type"] = "int";
@@ -50,7 +51,7 @@ nlohmann::json make_dump(const Engine& e) {
           break;
         case PrefsStore::Type::String:
           p["type"] = "text";
-          p["value"] = v;
+          p["value"] = valid_utf8(v);
           break;
       }
       prefs.push_back(std::move(p));
@@ -80,7 +81,14 @@ bool write_dump(const Engine& e, const std::filesystem::path& file) {
     log_error("cannot write the dump to '{}'", file.string());
     return false;
   }
-  f << make_dump(e).dump(1) << '\n';
+  // Names and texts come from data files, scripts and the saved store: whatever slipped past the
+  // places that clean them is written as U+FFFD rather than ending the run before the store closes.
+  try {
+    f << make_dump(e).dump(1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  } catch (const std::exception& ex) {
+    log_error("cannot write the dump to '{}': {}", file.string(), ex.what());
+    return false;
+  }
   return bool(f);
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/file_read.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 
@@ -252,11 +253,11 @@ std::optional<ScenarioError> parse_scenario(const std::string& text, const std::
 }
 
 std::optional<ScenarioError> load_scenario(const std::filesystem::path& file, Scenario& out) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) return ScenarioError{fmt::format("{}: cannot be read", file.string())};
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return parse_scenario(ss.str(), file.string(), out);
+  std::string text;
+  // A script is a few hundred lines; a generated soak script a few megabytes.
+  if (auto err = read_file_text(file, size_t(256) << 20, text))
+    return ScenarioError{fmt::format("{}: cannot be read ({})", file.string(), *err)};
+  return parse_scenario(text, file.string(), out);
 }
 
 bool ScenarioPlayer::run_due(Engine& e, double now) {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/assets.h"
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 namespace ks {
@@ -111,6 +112,12 @@ AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::stri
   }
   if (!format) fail(source, "no format chunk");
   if (!have_data) fail(source, "no data chunk");
+  // Checked before decoding: a low rate resampled to the mixer's rate grows a small file a
+  // hundredfold in memory.
+  const size_t frames = data.size() / (size_t(format->channels) * (format->bits / 8));
+  if (double(frames) / double(format->rate) > double(kMaxClipSeconds))
+    fail(source, fmt::format("{:.0f} s long; sounds may last at most {:.0f} s", double(frames) / double(format->rate),
+                             double(kMaxClipSeconds)));
   AudioClip clip;
   clip.name = std::move(name);
   clip.samples = resample(to_mono(data, *format), format->rate);
@@ -118,10 +125,8 @@ AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::stri
 }
 
 AudioClip load_wav(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw AudioError(fmt::format("{}: cannot open the file", file.string()));
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw AudioError(fmt::format("{}: read error", file.string()));
+  std::vector<uint8_t> bytes;
+  if (auto err = read_file_bytes(file, kMaxWavBytes, bytes)) throw AudioError(fmt::format("{}: {}", file.string(), *err));
   return decode_wav(bytes, file.stem().string(), file.string());
 }
 
@@ -139,6 +144,10 @@ const AudioClip* ClipLibrary::get(std::string_view name) {
     clip = std::make_unique<AudioClip>(load_wav(dir() / (std::string(name) + ".wav")));
     clip->name = std::string(name);
   } catch (const AudioError& e) {
+    log_error("sound '{}' not loaded: {}; it will play as silence", name, e.what());
+  } catch (const std::exception& e) {
+    // Out of memory on a huge but well-formed file, or anything else the decoder meets: a sound is
+    // never worth a level start.
     log_error("sound '{}' not loaded: {}; it will play as silence", name, e.what());
   }
   const AudioClip* result = clip.get();

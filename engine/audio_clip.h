@@ -15,6 +15,9 @@ namespace ks {
 
 /// The one rate every clip and the output device run at.
 inline constexpr int kAudioRate = 44100;
+/// The longest clip the game plays (music loops included), and the largest WAV file it reads.
+inline constexpr float kMaxClipSeconds = 600.0f;
+inline constexpr size_t kMaxWavBytes = size_t(256) << 20;
 
 struct AudioClip {
   std::string name;

@@ -578,7 +578,8 @@ void Engine::run_calls() {
   if (due.empty()) return;
   std::sort(due.begin(), due.end());
   for (auto& [when, order] : due) {
-    auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](const Call& k) { return k.order == order; });
+    const auto wanted = order;  // clang 14 cannot capture a structured binding
+    auto it = std::find_if(m_calls.begin(), m_calls.end(), [&](const Call& k) { return k.order == wanted; });
     if (it == m_calls.end()) continue;  // cancelled by an earlier call this frame
     Component* c = it->comp;
     const std::string op = it->op;

@@ -17,9 +17,21 @@
 // The same thread also makes the first write after a complete checkpoint, because that write starts
 // the log over and syncs its new header; save() would otherwise pay that sync every time it runs
 // after a quiet moment, which is how the game saves.
+//
+// Writes the game never saves explicitly (points earned on a level already unlocked, settings) must
+// not wait for a clean exit either: every set also goes to an outbox, and the background thread
+// commits the outbox once writes have been quiet for kCommitQuiet, and at the latest kCommitMax
+// after the first of them, so a crash loses at most about the last second. save() commits the same
+// outbox at once on the main connection. Both commit under write_mutex and take the outbox inside
+// it, so a later value is never overtaken by an earlier one.
+//
+// A store that can be read but not written (read-only folder or file, full disk) is loaded and then
+// kept in memory: the player keeps their progress for this run and is told once that new progress
+// will not be kept; the file is never written, let alone replaced.
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -49,6 +61,8 @@ constexpr const char* kCreateSchema =
 // few seconds while there are new commits, so the log stays small and a restart replays little.
 constexpr int kCheckpointPages = 256;
 constexpr auto kCheckpointPeriod = std::chrono::seconds(2);
+constexpr auto kCommitQuiet = std::chrono::milliseconds(400);
+constexpr auto kCommitMax = std::chrono::milliseconds(700);
 
 // A save waits this long for the write lock (only another process holding the same file can hold
 // it) before giving up and trying again at the next save.
@@ -111,28 +125,38 @@ std::string float_text(float f) {
 struct PrefsStore::Impl {
   struct Entry {
     Type type = Type::Int;
-    bool dirty = false;
+    bool removed = false;  // in a batch: delete the key
     int32_t i = 0;
     float f = 0.0f;
     std::string s;
   };
   using Map = std::map<std::string, Entry, std::less<>>;
+  using Clock = std::chrono::steady_clock;
+
+  // Writes not yet committed, in the order that matters: a wipe first, then the entries.
+  struct Batch {
+    Map entries;
+    bool wipe = false;
+    bool empty() const { return !wipe && entries.empty(); }
+  };
+
+  // SQLite statements of one connection.
+  struct Statements {
+    Stmt begin, commit, rollback, upsert, remove, remove_all;
+    bool prepare(sqlite3* db);
+    void reset() { *this = Statements{}; }
+  };
 
   explicit Impl(std::filesystem::path file) : path(std::move(file)) {}
   ~Impl() { close(); }
 
   std::filesystem::path path;
-  Map values;
-
-  // What save() must write: entries whose dirty flag is set (kept here so save() does not walk
-  // the whole map), keys removed since the last commit, and whether everything was removed.
-  std::vector<Map::value_type*> dirty;
-  std::vector<std::string> deleted;
-  bool wipe = false;
+  Map values;  // main thread only
 
   sqlite3* db = nullptr;
-  Stmt begin, commit, rollback, upsert, remove, remove_all;
+  Statements main_st;
   bool save_failing = false;
+  bool read_only = false;  // loaded, but the file cannot be written: nothing is ever queued
 
   // Held by every write transaction of either connection, so the two never meet inside SQLite.
   std::mutex write_mutex;
@@ -146,6 +170,13 @@ struct PrefsStore::Impl {
   bool ckpt_requested = false;
   bool ckpt_failing = false;
   std::atomic<int> commits_since_checkpoint{0};
+  Statements ckpt_st;
+  bool background_failing = false;  // checkpoint thread only
+
+  // Under ckpt_mutex: what the next commit writes, and when its writes came.
+  Batch outbox;
+  bool outbox_news = false;  // the outbox filled since the thread last looked
+  Clock::time_point first_pending{}, last_write{};
 
   enum class Verdict { Ok, Fresh, Broken, Unusable };
   struct Check {
@@ -154,6 +185,7 @@ struct PrefsStore::Impl {
   };
 
   void open_file();
+  bool load_read_only(const std::string& why);
   Check check_and_load();
   bool create_schema();
   bool prepare_statements();
@@ -165,14 +197,16 @@ struct PrefsStore::Impl {
   void checkpoint_loop();
   static int on_wal_commit(void* self, sqlite3*, const char*, int pages);
 
-  bool has_pending() const { return wipe || !dirty.empty() || !deleted.empty(); }
-  void mark_dirty(Map::value_type& kv) {
-    if (!kv.second.dirty) {
-      kv.second.dirty = true;
-      dirty.push_back(&kv);
-    }
-  }
+  // Queues the current value of `key` (or its removal) for the next commit.
+  void queue(std::string_view key, const Entry* value);
+  void queue_wipe();
+  Batch take_outbox();
+  void give_back(Batch older);
+  bool commit_batch(sqlite3* conn, Statements& st, const Batch& b, std::string& what);
   bool save();
+  void commit_in_background();
+  void wrong_type(const Map::value_type& kv, Type wanted, std::string_view absent_text);
+  std::vector<std::string> warned;  // keys already reported as holding another type
   void close();
 };
 
@@ -216,11 +250,41 @@ void PrefsStore::Impl::open_file() {
       case Verdict::Unusable:
         close_db();
         values.clear();
+        if (load_read_only(check.reason)) return;
         log_error("saved state: cannot open {} ({}); progress this run is kept in memory only",
                   path.string(), check.reason);
         return;
     }
   }
+}
+
+// The file opened for writing failed for a reason that is not damage (no write permission, a full
+// disk, a log that cannot be created): read what is there without writing anything.
+bool PrefsStore::Impl::load_read_only(const std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  // Plain read-only first, which still sees a log left by a killed run; "immutable" reads even where
+  // the shared-memory index cannot be made, but only the main file.
+  const std::string uri_path = "file:" + path.string();
+  const std::string uris[] = {uri_path + "?mode=ro", uri_path + "?immutable=1"};
+  for (const std::string& uri : uris) {
+    const int flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(uri.c_str(), &db, flags, nullptr) == SQLITE_OK) {
+      sqlite3_extended_result_codes(db, 1);
+      const Check check = check_and_load();
+      close_db();
+      if (check.verdict == Verdict::Ok || check.verdict == Verdict::Fresh) {
+        read_only = true;
+        log_error("saved state: {} can be read but not written ({}); loaded the saved progress, but progress "
+                  "from this run will not be kept", path.string(), why);
+        return true;
+      }
+    } else {
+      close_db();
+    }
+    values.clear();
+  }
+  return false;
 }
 
 PrefsStore::Impl::Check PrefsStore::Impl::check_and_load() {
@@ -338,12 +402,16 @@ bool PrefsStore::Impl::prepare_statements() {
   // makes the intent explicit in case the hook is ever removed.
   sqlite3_wal_autocheckpoint(db, 0);
 
-  begin = prepare(db, "BEGIN IMMEDIATE");
-  commit = prepare(db, "COMMIT");
-  rollback = prepare(db, "ROLLBACK");
-  upsert = prepare(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)");
-  remove = prepare(db, "DELETE FROM prefs WHERE key = ?1");
-  remove_all = prepare(db, "DELETE FROM prefs");
+  return main_st.prepare(db);
+}
+
+bool PrefsStore::Impl::Statements::prepare(sqlite3* db) {
+  begin = ks::prepare(db, "BEGIN IMMEDIATE");
+  commit = ks::prepare(db, "COMMIT");
+  rollback = ks::prepare(db, "ROLLBACK");
+  upsert = ks::prepare(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)");
+  remove = ks::prepare(db, "DELETE FROM prefs WHERE key = ?1");
+  remove_all = ks::prepare(db, "DELETE FROM prefs");
   return begin && commit && rollback && upsert && remove && remove_all;
 }
 
@@ -372,12 +440,7 @@ bool PrefsStore::Impl::move_aside(const std::string& reason) {
 }
 
 void PrefsStore::Impl::close_db() {
-  begin.reset();
-  commit.reset();
-  rollback.reset();
-  upsert.reset();
-  remove.reset();
-  remove_all.reset();
+  main_st.reset();
   if (db) sqlite3_close(db);
   db = nullptr;
 }
@@ -401,8 +464,9 @@ int PrefsStore::Impl::on_wal_commit(void* self, sqlite3*, const char*, int pages
 void PrefsStore::Impl::start_checkpointer() {
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
   if (sqlite3_open_v2(path.c_str(), &ckpt_db, flags, nullptr) != SQLITE_OK) {
-    // Without it the log grows until close(), which folds it in; nothing is at risk.
-    log_warning("saved state: {}: no background checkpoint ({})", path.string(),
+    // Without it the log grows until close(), which folds it in, and writes wait for the next
+    // save() or the exit as they did before the outbox.
+    log_warning("saved state: {}: no background checkpoint or commit ({})", path.string(),
                 ckpt_db ? sqlite3_errmsg(ckpt_db) : "out of memory");
     sqlite3_close(ckpt_db);
     ckpt_db = nullptr;
@@ -411,7 +475,7 @@ void PrefsStore::Impl::start_checkpointer() {
   // A connection only attaches to the log at its first read; until then a checkpoint through it
   // silently does nothing.
   if (exec(ckpt_db, "SELECT count(*) FROM sqlite_schema") != SQLITE_OK) {
-    log_warning("saved state: {}: no background checkpoint ({})", path.string(), sqlite3_errmsg(ckpt_db));
+    log_warning("saved state: {}: no background checkpoint or commit ({})", path.string(), sqlite3_errmsg(ckpt_db));
     sqlite3_close(ckpt_db);
     ckpt_db = nullptr;
     return;
@@ -421,6 +485,10 @@ void PrefsStore::Impl::start_checkpointer() {
   // The log is started over by this connection (see checkpoint_loop); after a burst of saves it
   // is cut back to this size then, rather than keeping its largest size until exit.
   exec(ckpt_db, "PRAGMA journal_size_limit = 4194304");
+  if (!ckpt_st.prepare(ckpt_db)) {
+    log_warning("saved state: {}: no background commit ({})", path.string(), sqlite3_errmsg(ckpt_db));
+    ckpt_st.reset();
+  }
   sqlite3_wal_hook(db, &Impl::on_wal_commit, this);
   ckpt_stop = false;
   ckpt_thread = std::thread([this] { checkpoint_loop(); });
@@ -428,10 +496,25 @@ void PrefsStore::Impl::start_checkpointer() {
 
 void PrefsStore::Impl::checkpoint_loop() {
   std::unique_lock lock(ckpt_mutex);
+  auto next_checkpoint = Clock::now() + kCheckpointPeriod;
   while (!ckpt_stop) {
-    ckpt_cv.wait_for(lock, kCheckpointPeriod, [this] { return ckpt_stop || ckpt_requested; });
+    // Wake for whichever comes first: the outbox's commit, a requested or periodic checkpoint.
+    auto wake = next_checkpoint;
+    if (!outbox.empty() && ckpt_st.commit) wake = std::min({wake, last_write + kCommitQuiet, first_pending + kCommitMax});
+    ckpt_cv.wait_until(lock, wake, [&] { return ckpt_stop || ckpt_requested || outbox_news; });
     if (ckpt_stop) break;
+    outbox_news = false;
+    const auto now = Clock::now();
+    if (!outbox.empty() && ckpt_st.commit &&
+        (now >= last_write + kCommitQuiet || now >= first_pending + kCommitMax)) {
+      lock.unlock();
+      commit_in_background();
+      lock.lock();
+      continue;
+    }
+    if (!ckpt_requested && now < next_checkpoint) continue;
     ckpt_requested = false;
+    next_checkpoint = now + kCheckpointPeriod;
     if (commits_since_checkpoint.exchange(0, std::memory_order_relaxed) == 0) continue;
     lock.unlock();
     // PASSIVE never waits for the writer and never blocks it: a save() running meanwhile simply
@@ -459,6 +542,28 @@ void PrefsStore::Impl::checkpoint_loop() {
   }
 }
 
+void PrefsStore::Impl::commit_in_background() {
+  std::lock_guard write_lock(write_mutex);
+  Batch b = take_outbox();
+  if (b.empty()) return;
+  std::string what;
+  if (commit_batch(ckpt_db, ckpt_st, b, what)) {
+    commits_since_checkpoint.fetch_add(1, std::memory_order_relaxed);
+    if (background_failing) log_info("saved state: committing to {} works again", path.string());
+    background_failing = false;
+    return;
+  }
+  if (!background_failing) {
+    log_error("saved state: committing to {} in the background failed at {} ({}); will retry", path.string(), what,
+              sqlite3_errmsg(ckpt_db));
+  }
+  background_failing = true;
+  give_back(std::move(b));
+  // Wait a quiet period before the next try rather than spinning on a full disk.
+  std::lock_guard lock(ckpt_mutex);
+  last_write = Clock::now();
+}
+
 void PrefsStore::Impl::stop_checkpointer() {
   if (ckpt_thread.joinable()) {
     {
@@ -469,6 +574,7 @@ void PrefsStore::Impl::stop_checkpointer() {
     ckpt_thread.join();
   }
   if (db) sqlite3_wal_hook(db, nullptr, nullptr);
+  ckpt_st.reset();
   if (ckpt_db) sqlite3_close(ckpt_db);
   ckpt_db = nullptr;
 }
@@ -476,67 +582,130 @@ void PrefsStore::Impl::stop_checkpointer() {
 // ---------------------------------------------------------------------------------------------
 // 4. Saving
 
-bool PrefsStore::Impl::save() {
-  if (!db || !has_pending()) return true;
+void PrefsStore::Impl::queue(std::string_view key, const Entry* value) {
+  if (read_only || !db) return;
+  const auto now = Clock::now();
+  bool was_empty;
+  {
+    std::lock_guard lock(ckpt_mutex);
+    was_empty = outbox.empty();
+    auto it = outbox.entries.find(key);
+    if (it == outbox.entries.end()) it = outbox.entries.emplace(std::string(key), Entry{}).first;
+    if (value) {
+      it->second = *value;
+      it->second.removed = false;
+    } else {
+      it->second = Entry{};
+      it->second.removed = true;
+    }
+    if (was_empty) {
+      first_pending = now;
+      outbox_news = true;
+    }
+    last_write = now;
+  }
+  if (was_empty) ckpt_cv.notify_one();
+}
 
-  auto run = [](sqlite3_stmt* s) {
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
+void PrefsStore::Impl::queue_wipe() {
+  if (read_only || !db) return;
+  const auto now = Clock::now();
+  bool was_empty;
+  {
+    std::lock_guard lock(ckpt_mutex);
+    was_empty = outbox.empty();
+    outbox.entries.clear();
+    outbox.wipe = true;
+    if (was_empty) {
+      first_pending = now;
+      outbox_news = true;
+    }
+    last_write = now;
+  }
+  if (was_empty) ckpt_cv.notify_one();
+}
+
+PrefsStore::Impl::Batch PrefsStore::Impl::take_outbox() {
+  std::lock_guard lock(ckpt_mutex);
+  Batch b;
+  std::swap(b, outbox);
+  return b;
+}
+
+// A batch that failed to commit goes back under what was queued since, which is newer.
+void PrefsStore::Impl::give_back(Batch older) {
+  std::lock_guard lock(ckpt_mutex);
+  if (outbox.wipe) return;  // everything was removed after the failed batch
+  const bool was_empty = outbox.empty();
+  outbox.wipe = outbox.wipe || older.wipe;
+  outbox.entries.merge(older.entries);  // keeps the newer entry where both have the key
+  if (was_empty && !outbox.empty()) first_pending = Clock::now();
+}
+
+bool PrefsStore::Impl::commit_batch(sqlite3* conn, Statements& st, const Batch& b, std::string& what) {
+  auto run = [](sqlite3_stmt* q) {
+    const int rc = sqlite3_step(q);
+    sqlite3_reset(q);
     return rc == SQLITE_DONE || rc == SQLITE_ROW;
   };
-  auto fail = [this](std::string_view what) {
-    const std::string message = sqlite3_errmsg(db);
-    if (!sqlite3_get_autocommit(db)) {
-      sqlite3_step(rollback.get());
-      sqlite3_reset(rollback.get());
+  auto fail = [&](std::string_view where) {
+    what = where;
+    if (!sqlite3_get_autocommit(conn)) {
+      sqlite3_step(st.rollback.get());
+      sqlite3_reset(st.rollback.get());
     }
-    // One line per run of failures, not one per frame; the pending writes stay for the next save.
-    if (!save_failing) {
-      log_error("saved state: saving to {} failed at {} ({}); will retry at the next save", path.string(), what,
-                message);
-    }
-    save_failing = true;
     return false;
   };
-
-  std::lock_guard write_lock(write_mutex);
-  if (!run(begin.get())) return fail("begin");
-  if (wipe && !run(remove_all.get())) return fail("delete all");
-  for (const std::string& key : deleted) {
-    sqlite3_bind_text(remove.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    const bool ok = run(remove.get());
-    sqlite3_clear_bindings(remove.get());
-    if (!ok) return fail("delete");
-  }
-  for (Map::value_type* kv : dirty) {
-    sqlite3_stmt* s = upsert.get();
-    const std::string& key = kv->first;
-    const Entry& e = kv->second;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+  if (!run(st.begin.get())) return fail("begin");
+  if (b.wipe && !run(st.remove_all.get())) return fail("delete all");
+  for (const auto& [key, e] : b.entries) {
+    if (e.removed) {
+      sqlite3_bind_text(st.remove.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      const bool ok = run(st.remove.get());
+      sqlite3_clear_bindings(st.remove.get());
+      if (!ok) return fail("delete");
+      continue;
+    }
+    sqlite3_stmt* q = st.upsert.get();
+    sqlite3_bind_text(q, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     switch (e.type) {
       case Type::Int:
-        sqlite3_bind_int(s, 2, kTypeInt);
-        sqlite3_bind_int(s, 3, e.i);
+        sqlite3_bind_int(q, 2, kTypeInt);
+        sqlite3_bind_int(q, 3, e.i);
         break;
       case Type::Float:
-        sqlite3_bind_int(s, 2, kTypeFloat);
-        sqlite3_bind_double(s, 3, static_cast<double>(e.f));
+        sqlite3_bind_int(q, 2, kTypeFloat);
+        sqlite3_bind_double(q, 3, static_cast<double>(e.f));
         break;
       case Type::String:
-        sqlite3_bind_int(s, 2, kTypeString);
-        sqlite3_bind_text(s, 3, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
+        sqlite3_bind_int(q, 2, kTypeString);
+        sqlite3_bind_text(q, 3, e.s.data(), static_cast<int>(e.s.size()), SQLITE_STATIC);
         break;
     }
-    const bool ok = run(s);
-    sqlite3_clear_bindings(s);
+    const bool ok = run(q);
+    sqlite3_clear_bindings(q);
     if (!ok) return fail("write");
   }
-  if (!run(commit.get())) return fail("commit");
+  if (!run(st.commit.get())) return fail("commit");
+  return true;
+}
 
-  for (Map::value_type* kv : dirty) kv->second.dirty = false;
-  dirty.clear();
-  deleted.clear();
-  wipe = false;
+bool PrefsStore::Impl::save() {
+  if (!db) return true;
+  std::lock_guard write_lock(write_mutex);
+  Batch b = take_outbox();
+  if (b.empty()) return true;
+  std::string what;
+  if (!commit_batch(db, main_st, b, what)) {
+    // One line per run of failures, not one per frame; the writes stay for the next save.
+    if (!save_failing) {
+      log_error("saved state: saving to {} failed at {} ({}); will retry at the next save", path.string(), what,
+                sqlite3_errmsg(db));
+    }
+    save_failing = true;
+    give_back(std::move(b));
+    return false;
+  }
   if (save_failing) log_info("saved state: saving to {} works again", path.string());
   save_failing = false;
   return true;
@@ -563,19 +732,50 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const std::filesystem::path& file) 
   return std::unique_ptr<PrefsStore>(new PrefsStore(std::move(impl)));
 }
 
+namespace {
+
+const char* type_text(PrefsStore::Type t) {
+  switch (t) {
+    case PrefsStore::Type::Int: return "an integer";
+    case PrefsStore::Type::Float: return "a float";
+    case PrefsStore::Type::String: return "a text";
+  }
+  return "a value";
+}
+
+}  // namespace
+
+// A key read as another type than it holds (edited by hand, written by an older build) reads as the
+// caller's value for an absent key; the saved value stays as it is until the game writes the key.
+void PrefsStore::Impl::wrong_type(const Map::value_type& kv, Type wanted, std::string_view absent_text) {
+  if (std::find(warned.begin(), warned.end(), kv.first) != warned.end()) return;
+  warned.push_back(kv.first);
+  log_warning("saved state: \"{}\" holds {}, not {}; reading {} and leaving the saved value as it is", kv.first,
+              type_text(kv.second.type), type_text(wanted), absent_text);
+}
+
 int32_t PrefsStore::get_int(std::string_view key, int32_t absent) const {
   auto it = m_impl->values.find(key);
-  return it != m_impl->values.end() && it->second.type == Type::Int ? it->second.i : absent;
+  if (it == m_impl->values.end()) return absent;
+  if (it->second.type == Type::Int) return it->second.i;
+  m_impl->wrong_type(*it, Type::Int, std::to_string(absent));
+  return absent;
 }
 
 float PrefsStore::get_float(std::string_view key, float absent) const {
   auto it = m_impl->values.find(key);
-  return it != m_impl->values.end() && it->second.type == Type::Float ? it->second.f : absent;
+  if (it == m_impl->values.end()) return absent;
+  if (it->second.type == Type::Float) return it->second.f;
+  m_impl->wrong_type(*it, Type::Float, float_text(absent));
+  return absent;
 }
 
 std::string PrefsStore::get_string(std::string_view key, std::string_view absent) const {
   auto it = m_impl->values.find(key);
-  return it != m_impl->values.end() && it->second.type == Type::String ? it->second.s : std::string(absent);
+  if (it == m_impl->values.end()) return std::string(absent);
+  if (it->second.type == Type::String) return it->second.s;
+  m_impl->wrong_type(*it, Type::String, "\"" + std::string(absent) + "\"");
+  return std::string(absent);
 }
 
 namespace {
@@ -595,7 +795,7 @@ void PrefsStore::set_int(std::string_view key, int32_t v) {
   kv.second.type = Type::Int;
   kv.second.i = v;
   kv.second.s.clear();
-  m_impl->mark_dirty(kv);
+  m_impl->queue(kv.first, &kv.second);
 }
 
 void PrefsStore::set_float(std::string_view key, float v) {
@@ -603,14 +803,14 @@ void PrefsStore::set_float(std::string_view key, float v) {
   kv.second.type = Type::Float;
   kv.second.f = v;
   kv.second.s.clear();
-  m_impl->mark_dirty(kv);
+  m_impl->queue(kv.first, &kv.second);
 }
 
 void PrefsStore::set_string(std::string_view key, std::string_view v) {
   auto& kv = find_or_add(m_impl->values, key);
   kv.second.type = Type::String;
   kv.second.s.assign(v);
-  m_impl->mark_dirty(kv);
+  m_impl->queue(kv.first, &kv.second);
 }
 
 bool PrefsStore::has_key(std::string_view key) const { return m_impl->values.find(key) != m_impl->values.end(); }
@@ -619,17 +819,14 @@ void PrefsStore::delete_key(std::string_view key) {
   auto& impl = *m_impl;
   auto it = impl.values.find(key);
   if (it == impl.values.end()) return;
-  if (it->second.dirty) std::erase(impl.dirty, &*it);
-  impl.deleted.push_back(it->first);
+  impl.queue(it->first, nullptr);
   impl.values.erase(it);
 }
 
 void PrefsStore::delete_all() {
   auto& impl = *m_impl;
   impl.values.clear();
-  impl.dirty.clear();
-  impl.deleted.clear();
-  impl.wipe = true;
+  impl.queue_wipe();
 }
 
 void PrefsStore::save() { m_impl->save(); }

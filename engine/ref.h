@@ -3,6 +3,8 @@
 // kind of field that names something else in a scene. Each holds generational handles, so a reference
 // that outlives what it names (a coin destroyed, a scene unloaded) reads as empty instead of touching
 // freed memory, and reading one costs two table look-ups, never a walk over the object's components.
+#include <functional>
+
 #include "engine/component.h"
 #include "engine/object.h"
 
@@ -53,5 +55,14 @@ class Ref {
   ComponentHandle m_component;
   T* m_ptr = nullptr;
 };
+
+/// `fn` wrapped so that it runs only while `owner` exists; empty when `fn` is. For callbacks that outlive
+/// the call that handed them over (an advert that answers seconds later): capture this, never `this`.
+inline std::function<void()> while_alive(const Component& owner, std::function<void()> fn) {
+  if (!fn) return {};
+  return [owner_ref = Ref<const Component>(&owner), fn = std::move(fn)] {
+    if (owner_ref) fn();
+  };
+}
 
 }  // namespace ks

@@ -1,5 +1,7 @@
 #include "platform/ad_gateway.h"
 
+#include "engine/ref.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -362,6 +364,10 @@ void AdGateway::ShowInterstitialWithLoading() {
   log_info("ads: ShowInterstitialWithLoading{}", m->interstitial_after_loading ? "" : " -> not available");
   m->open(Overlay::Loading);
   m->sync_view();
+}
+
+void AdGateway::ShowRewarded(const Component& owner, std::function<void()> onReward, std::function<void()> onFailed) {
+  ShowRewarded(while_alive(owner, std::move(onReward)), while_alive(owner, std::move(onFailed)));
 }
 
 void AdGateway::ShowRewarded(std::function<void()> onReward, std::function<void()> onFailed) {

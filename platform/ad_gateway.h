@@ -16,8 +16,8 @@
 // Adverts run on real time (unscaled frame time): the game stops its own time behind the panels that
 // request them. Availability follows the AdConfig, drawn from a generator of its own so that adverts
 // never shift the game's random choices. Callbacks other than the at-once onFailed run on the main
-// thread in the frame's late phase, never inside the caller's own call; a callback that outlives
-// what it captured is the caller's concern (capture handles, not pointers).
+// thread in the frame's late phase, never inside the caller's own call; components hand their
+// callbacks over with ShowRewarded(owner, ...), which drops them once the owner is gone.
 // Every request is one log line naming the operation and slot ("ads: ShowBanner slot 2 (rectangle)",
 // "ads: ShowRewarded -> not available"); what the overlay does afterwards is logged too.
 #include <cstdint>
@@ -27,6 +27,8 @@
 #include <string_view>
 
 namespace ks {
+
+class Component;
 
 struct AdConfig {
   enum class Mode { Always, Never, Rate };
@@ -70,6 +72,9 @@ class AdGateway {
   /// onReward once the advert has been watched; onFailed at once when none is available, or later
   /// when the player closes it before it has paid. Exactly one of them runs per request.
   void ShowRewarded(std::function<void()> onReward, std::function<void()> onFailed);
+  /// The same for a component's callbacks: they hold a handle on `owner` and are dropped once it is
+  /// gone (a scene replaced while the advert plays). Components use this form.
+  void ShowRewarded(const Component& owner, std::function<void()> onReward, std::function<void()> onFailed);
   void ShowAppOpen();
   bool is_debug() const;
   /// Whether the layer takes its unit identifiers from remote configuration; the remote handler

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -17,6 +18,9 @@ namespace ks::render {
 
 namespace {
 
+constexpr size_t kMaxImageFileBytes = size_t(64) << 20;
+constexpr int kMaxImageSide = 8192;
+
 Image take(unsigned char* data, int w, int h) {
   Image img;
   if (!data) return img;
@@ -27,21 +31,38 @@ Image take(unsigned char* data, int w, int h) {
   return img;
 }
 
+// The header is read first: a small file can claim a picture that would take gigabytes to decode.
+Image decode_checked(const uint8_t* bytes, size_t size, std::string_view source) {
+  if (size == 0 || size > kMaxImageFileBytes) {
+    log_error("picture {}: {} bytes is not a picture this game reads", source, size);
+    return {};
+  }
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &n)) {
+    log_error("picture {}: {}", source, stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+    return {};
+  }
+  if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide) {
+    log_error("picture {}: {}x{} pixels is larger than {} on a side", source, w, h, kMaxImageSide);
+    return {};
+  }
+  unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
+  if (!data) log_error("picture {}: {}", source, stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+  return take(data, w, h);
+}
+
 }  // namespace
 
 Image load_image(const std::string& path) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
-  if (!data) log_error("picture {}: {}", path, stbi_failure_reason() ? stbi_failure_reason() : "cannot read");
-  return take(data, w, h);
+  std::vector<uint8_t> bytes;
+  if (auto err = read_file_bytes(path, kMaxImageFileBytes, bytes)) {
+    log_error("picture {}: {}", path, *err);
+    return {};
+  }
+  return decode_checked(bytes.data(), bytes.size(), path);
 }
 
-Image decode_image(const uint8_t* bytes, size_t size) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &n, 4);
-  if (!data) log_error("picture in memory: {}", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
-  return take(data, w, h);
-}
+Image decode_image(const uint8_t* bytes, size_t size) { return decode_checked(bytes, size, "in memory"); }
 
 bool image_size(const std::string& path, int& width, int& height) {
   int n = 0;

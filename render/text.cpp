@@ -7,6 +7,7 @@
 #include <iterator>
 #include <unordered_map>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
@@ -48,12 +49,8 @@ struct Line {
   float width;
 };
 
-bool read_file(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !out.empty();
-}
+// Fonts are a few megabytes at most; the limit keeps a wrong path from filling memory.
+constexpr size_t kMaxFontBytes = size_t(64) << 20;
 
 int to_px(float size_px) {
   return std::clamp(static_cast<int>(std::lround(size_px)), FontAtlas::kMinPx, FontAtlas::kMaxPx);
@@ -195,8 +192,12 @@ FontAtlas::FontAtlas(const std::string& regular_path, const std::string& bold_pa
   const std::string* paths[2] = {&regular_path, &bold_path};
   for (int i = 0; i < 2; ++i) {
     FontFile& f = m->fonts[i];
-    if (!read_file(*paths[i], f.data)) {
-      log_error("font {}: cannot read the file; texts in this weight are not drawn", *paths[i]);
+    if (auto err = read_file_bytes(*paths[i], kMaxFontBytes, f.data)) {
+      log_error("font {}: cannot read the file ({}); texts in this weight are not drawn", *paths[i], *err);
+      continue;
+    }
+    if (f.data.empty()) {
+      log_error("font {}: the file is empty; texts in this weight are not drawn", *paths[i]);
       continue;
     }
     f.ok = stbtt_InitFont(&f.info, f.data.data(), stbtt_GetFontOffsetForIndex(f.data.data(), 0)) != 0;

@@ -1,5 +1,9 @@
 #include "game/saved_state/saved_keys.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "engine/prefs_store.h"
 #include "game/saved_state/level_blocks.h"
 
@@ -29,11 +33,19 @@ std::string selected_level_key(int mode) { return joined(SelectedLevel, mode); }
 void raise_level_counter(ks::PrefsStore& store, int level) {
   const std::string_view key = level_blocks::counter_key(level);
   if (key.empty()) return;
-  const int counter = store.get_int(key);
-  // Replaying an older level of the block leaves the counter alone.
-  if (level + 1 < counter + level_blocks::counter_first_level(level)) return;
-  store.set_int(key, counter + 1);
+  const int32_t counter = store.get_int(key);
+  // Replaying an older level of the block leaves the counter alone (compared in 64 bits: a stored
+  // counter may be anything).
+  if (int64_t(level) + 1 < int64_t(counter) + level_blocks::counter_first_level(level)) return;
+  const int32_t raised = saturating_add(counter, 1);
+  if (raised == counter) return;  // already at the limit: nothing to write
+  store.set_int(key, raised);
   store.save();
+}
+
+int32_t saturating_add(int32_t a, int32_t b) {
+  const int64_t sum = int64_t(a) + int64_t(b);
+  return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace saved_keys

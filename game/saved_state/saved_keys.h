@@ -5,6 +5,7 @@
 // Absent values: every get passes 0, 0.0f or an empty text, except "SFXVol" and "Vol", which are
 // read with kAbsentVolume. The two generations of front end share no key: the classic one counts
 // money in Points and levels in Mode1..Mode3, the second one in User_Coin and Total_level_Unlock<mode>.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,11 @@ std::string selected_level_key(int mode);
 /// After classic level `level` is completed: raises the counter of its block by one when the level
 /// was the highest unlocked one of that block (L + 1 >= counter + block start), then saves.
 /// Levels outside 0-29 change nothing.
+/// A counter stops at the int32 limit: "Mode2" at 2147483647 stays there.
 void raise_level_counter(ks::PrefsStore& store, int level);
+
+/// `a + b` held within int32: a saved balance or counter at its limit stays there instead of
+/// wrapping to a negative value.
+int32_t saturating_add(int32_t a, int32_t b);
 
 }  // namespace saved_keys

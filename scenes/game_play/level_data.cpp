@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
+#include "engine/file_read.h"
+#include "engine/log.h"
 #include "engine/scene.h"
 #include "game/saved_state/level_blocks.h"
 
@@ -42,6 +45,30 @@ constexpr std::array<std::pair<PieceKind, std::string_view>, 41> kKindNames{{
     {PieceKind::Marker, "marker"},           {PieceKind::Wildlife, "wildlife"},
     {PieceKind::Helicopter, "helicopter"},   {PieceKind::CutsceneCar, "cutscene_car"},
 }};
+
+// What a level may hold. Far beyond anything the game ships (levels span a few hundred metres and
+// a few dozen pieces), and well short of what stalls a level start or exhausts memory: every count,
+// size, position and duration is checked against these, and every number must be finite as a float.
+constexpr float kMaxCoord = 10000.0f;     // m from the origin, any coordinate
+constexpr float kMaxLine = 5000.0f;       // m, a piece laid from "from" to "to", a railway
+constexpr float kMaxGround = 10000.0f;    // m, a side of a ground plane
+constexpr float kMaxSize = 200.0f;        // m, sizes, widths and heights of everything else
+constexpr float kMinSpacing = 1.0f;       // m between trees
+constexpr float kMaxSeconds = 3600.0f;    // durations, countdowns, periods
+constexpr float kMaxSpeed = 100.0f;       // m/s
+constexpr float kMaxYaw = 3600.0f;        // degrees
+constexpr float kMaxOffset = 100000.0f;   // m along a path or track
+constexpr int kMaxCount = 500;            // coins or bays in one piece
+constexpr int kMaxCoinsPerLevel = 2000;
+constexpr size_t kMaxPieces = 5000;       // in one list of a level
+constexpr size_t kMaxPathPoints = 1000;
+constexpr size_t kMaxKeys = 1000;         // camera keys or signals of a cutscene
+constexpr size_t kMaxLevels = 100;
+constexpr size_t kMaxGarage = 100;
+constexpr int kMaxPoints = 1000000;
+constexpr int kMaxWarnings = 1000;
+constexpr int kMaxHealth = 1000;
+constexpr int kSafeHealth = 3;
 
 // Every reader throws this with the place in the file and what is wrong there.
 [[noreturn]] void fail(std::string_view source, const std::string& where, std::string_view reason) {
@@ -95,8 +122,17 @@ class Obj {
   float as_num(const json& v, std::string_view key) const {
     if (!v.is_number()) fail(m_source, at(key), fmt::format("expected a number, found {}", json_kind(v)));
     const double d = v.get<double>();
-    if (!std::isfinite(d)) fail(m_source, at(key), "expected a finite number");
+    // 1e39 is finite as a double and infinite as the float the game keeps.
+    if (!std::isfinite(d) || !std::isfinite(float(d))) fail(m_source, at(key), "expected a finite number");
     return float(d);
+  }
+  float within(std::string_view key, float v, float lo, float hi) const {
+    if (!(v >= lo && v <= hi)) fail(m_source, at(key), fmt::format("{} is out of range ({} to {})", v, lo, hi));
+    return v;
+  }
+  int within(std::string_view key, int v, int lo, int hi) const {
+    if (v < lo || v > hi) fail(m_source, at(key), fmt::format("{} is out of range ({} to {})", v, lo, hi));
+    return v;
   }
   std::string as_str(const json& v, std::string_view key) const {
     if (!v.is_string()) fail(m_source, at(key), fmt::format("expected a text, found {}", json_kind(v)));
@@ -113,8 +149,12 @@ class Obj {
       fail(m_source, at(key), fmt::format("expected a list of {}", what));
     std::vector<float> out;
     for (size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number()) fail(m_source, fmt::format("{}[{}]", at(key), i), fmt::format("expected a number, found {}", json_kind(v[i])));
-      out.push_back(float(v[i].get<double>()));
+      const std::string item = fmt::format("{}[{}]", at(key), i);
+      if (!v[i].is_number()) fail(m_source, item, fmt::format("expected a number, found {}", json_kind(v[i])));
+      const double d = v[i].get<double>();
+      if (!(std::fabs(d) <= double(kMaxCoord)))
+        fail(m_source, item, fmt::format("expected a finite number within {} of 0", kMaxCoord));
+      out.push_back(float(d));
     }
     return out;
   }
@@ -138,10 +178,12 @@ class Obj {
     const json* v = opt(key);
     return v ? as_bool(*v, key) : fallback;
   }
-  float positive(std::string_view key, float v) const {
+  float positive(std::string_view key, float v, float max = kMaxSize) const {
     if (!(v > 0.0f)) fail(m_source, at(key), "expected a number above 0");
+    if (v > max) fail(m_source, at(key), fmt::format("{} is larger than {}", v, max));
     return v;
   }
+  float yaw(std::string_view key) { return within(key, opt_num(key, 0.0f), -kMaxYaw, kMaxYaw); }
 
   /// [x, z] on the ground or [x, y, z].
   Vec3 req_pos(std::string_view key) { return pos_of(req(key), key); }
@@ -160,7 +202,10 @@ class Obj {
     if (v->is_string()) {
       const std::string s = v->get<std::string>();
       unsigned r = 0, g = 0, b = 0;
-      if (s.size() != 7 || s[0] != '#' || std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
+      // sscanf's %x takes a sign and spaces: "#-1-1-1" would read as three huge components.
+      const bool hex = s.size() == 7 && s[0] == '#' &&
+                       std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+      if (!hex || std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
         fail(m_source, at(key), "expected a colour as \"#rrggbb\"");
       return Vec4(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, 1.0f);
     }
@@ -201,7 +246,7 @@ Placement read_placement(Obj& parent, std::string_view key) {
   Obj o(parent.source(), parent.req(key), parent.at(key));
   Placement p;
   p.pos = o.req_pos("pos");
-  p.yaw = o.opt_num("yaw", 0.0f);
+  p.yaw = o.yaw("yaw");
   o.finish("a placement");
   return p;
 }
@@ -209,6 +254,7 @@ Placement read_placement(Obj& parent, std::string_view key) {
 std::vector<Vec2> read_path(Obj& o, std::string_view key) {
   const json& v = o.req(key);
   if (!v.is_array() || v.size() < 2) fail(o.source(), o.at(key), "expected a list of at least 2 points [x, z]");
+  if (v.size() > kMaxPathPoints) fail(o.source(), o.at(key), fmt::format("{} points; at most {}", v.size(), kMaxPathPoints));
   std::vector<Vec2> out;
   for (size_t i = 0; i < v.size(); ++i) {
     const auto n = o.as_nums(v[i], fmt::format("{}[{}]", key, i), 2, 2);
@@ -217,22 +263,26 @@ std::vector<Vec2> read_path(Obj& o, std::string_view key) {
   return out;
 }
 
-Vec3 read_size(Obj& o, std::string_view key, size_t n) {
+Vec3 read_size(Obj& o, std::string_view key, size_t n, float max = kMaxSize) {
   const auto v = o.as_nums(o.req(key), key, n, n);
   for (float x : v)
     if (!(x > 0.0f)) fail(o.source(), o.at(key), "sizes must be above 0");
+  for (float x : v)
+    if (x > max) fail(o.source(), o.at(key), fmt::format("sizes may be at most {}", max));
   return n == 2 ? Vec3(v[0], 0.0f, v[1]) : Vec3(v[0], v[1], v[2]);
 }
 
 void read_pos_yaw(Obj& o, Piece& p) {
   p.pos = o.req_pos("pos");
-  p.yaw = o.opt_num("yaw", 0.0f);
+  p.yaw = o.yaw("yaw");
 }
 
 void read_from_to(Obj& o, Piece& p) {
   p.from = o.req_xz("from");
   p.to = o.req_xz("to");
-  if (glm::length(p.to - p.from) < 0.5f) fail(o.source(), o.at("to"), "must lie at least 0.5 m from \"from\"");
+  const float length = glm::length(p.to - p.from);
+  if (length < 0.5f) fail(o.source(), o.at("to"), "must lie at least 0.5 m from \"from\"");
+  if (length > kMaxLine) fail(o.source(), o.at("to"), fmt::format("must lie at most {} m from \"from\"", kMaxLine));
 }
 
 constexpr std::array<std::string_view, 7> kCarStyles{"hatchback", "sedan", "pickup", "sports", "van", "jeep", "ambulance"};
@@ -250,7 +300,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
   switch (p.kind) {
     case PieceKind::Ground:
       p.pos = o.req_pos("pos");
-      p.size = read_size(o, "size", 2);
+      p.size = read_size(o, "size", 2, kMaxGround);
       p.surface = o.one_of("surface", o.opt_str("surface", "grass"), {"grass", "asphalt", "concrete", "dirt"});
       break;
     case PieceKind::Road:
@@ -285,7 +335,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       break;
     case PieceKind::Trees:
       read_from_to(o, p);
-      p.spacing = o.positive("spacing", o.opt_num("spacing", 12.0f));
+      p.spacing = o.within("spacing", o.opt_num("spacing", 12.0f), kMinSpacing, kMaxLine);
       p.seed = uint32_t(o.opt_int("seed", 1));
       break;
     case PieceKind::Tree:
@@ -314,6 +364,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       read_from_to(o, p);
       p.count = o.req_int("count");
       if (p.count < 1) fail(source, o.at("count"), "expected at least 1");
+      o.within("count", p.count, 1, kMaxCount);
       break;
     case PieceKind::Finish:
       read_pos_yaw(o, p);
@@ -330,6 +381,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       read_pos_yaw(o, p);
       p.count = o.req_int("count");
       if (p.count < 1) fail(source, o.at("count"), "expected at least 1");
+      o.within("count", p.count, 1, kMaxCount);
       p.size = o.has("size") ? read_size(o, "size", 2) : Vec3(3.4f, 0.0f, 6.0f);
       break;
     case PieceKind::Fuel:
@@ -341,8 +393,8 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
     case PieceKind::Traffic:
       p.path = read_path(o, "path");
       p.closed = o.opt_bool("closed", true);
-      p.speed = o.opt_num("speed", 8.0f);
-      p.offset = o.opt_num("offset", 0.0f);
+      p.speed = o.within("speed", o.opt_num("speed", 8.0f), -kMaxSpeed, kMaxSpeed);
+      p.offset = o.within("offset", o.opt_num("offset", 0.0f), -kMaxOffset, kMaxOffset);
       p.color = o.opt_color("color");
       p.style = o.one_of("style", o.opt_str("style", "sedan"), kCarStyles);
       break;
@@ -351,7 +403,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       break;
     case PieceKind::Pedestrian:
       read_from_to(o, p);
-      p.period = o.positive("period", o.opt_num("period", 8.0f));
+      p.period = o.positive("period", o.opt_num("period", 8.0f), kMaxSeconds);
       p.color = o.opt_color("color");
       break;
     case PieceKind::Deer:
@@ -359,7 +411,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       p.width = o.positive("width", o.opt_num("width", 8.0f));
       p.path = read_path(o, "path");
       p.closed = o.opt_bool("closed", true);
-      p.speed = o.positive("speed", o.opt_num("speed", 6.0f));
+      p.speed = o.positive("speed", o.opt_num("speed", 6.0f), kMaxSpeed);
       break;
     case PieceKind::TrafficLight:
       read_pos_yaw(o, p);
@@ -369,9 +421,9 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       break;
     case PieceKind::Railway:
       read_pos_yaw(o, p);
-      p.length = o.positive("length", o.opt_num("length", 400.0f));
-      p.speed = o.positive("speed", o.opt_num("speed", 18.0f));
-      p.offset = o.opt_num("offset", 0.0f);
+      p.length = o.positive("length", o.opt_num("length", 400.0f), kMaxLine);
+      p.speed = o.positive("speed", o.opt_num("speed", 18.0f), kMaxSpeed);
+      p.offset = o.within("offset", o.opt_num("offset", 0.0f), -kMaxOffset, kMaxOffset);
       p.gate_set_piece = o.opt_bool("Train_GatesLvl3", false);
       break;
     case PieceKind::Trailer:
@@ -392,7 +444,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       break;
     case PieceKind::Water:
       read_pos_yaw(o, p);
-      p.size = read_size(o, "size", 2);
+      p.size = read_size(o, "size", 2, kMaxGround);  // a river or a canal runs the length of a level
       break;
     case PieceKind::Billboard:
       read_pos_yaw(o, p);
@@ -435,6 +487,7 @@ std::vector<Piece> read_pieces(std::string_view source, Obj& level, std::string_
   std::vector<Piece> out;
   if (!v) return out;
   if (!v->is_array()) fail(source, level.at(key), fmt::format("expected a list of pieces, found {}", json_kind(*v)));
+  if (v->size() > kMaxPieces) fail(source, level.at(key), fmt::format("{} pieces; at most {}", v->size(), kMaxPieces));
   for (size_t i = 0; i < v->size(); ++i) out.push_back(read_piece(source, (*v)[i], fmt::format("{}[{}]", level.at(key), i)));
   return out;
 }
@@ -442,9 +495,10 @@ std::vector<Piece> read_pieces(std::string_view source, Obj& level, std::string_
 CutsceneData read_cutscene(Obj& level) {
   Obj o(level.source(), level.req("cutscene"), level.at("cutscene"));
   CutsceneData c;
-  c.duration = o.positive("duration", o.req_num("duration"));
+  c.duration = o.positive("duration", o.req_num("duration"), kMaxSeconds);
   const json& keys = o.req("keys");
-  if (!keys.is_array() || keys.size() < 2) fail(o.source(), o.at("keys"), "expected a list of at least 2 camera keys");
+  if (!keys.is_array() || keys.size() < 2 || keys.size() > kMaxKeys)
+    fail(o.source(), o.at("keys"), fmt::format("expected a list of 2 to {} camera keys", kMaxKeys));
   float last = -1.0f;
   for (size_t i = 0; i < keys.size(); ++i) {
     Obj k(o.source(), keys[i], fmt::format("{}[{}]", o.at("keys"), i));
@@ -459,7 +513,8 @@ CutsceneData read_cutscene(Obj& level) {
     c.keys.push_back(key);
   }
   if (const json* sig = o.opt("signals")) {
-    if (!sig->is_array()) fail(o.source(), o.at("signals"), "expected a list of signals");
+    if (!sig->is_array() || sig->size() > kMaxKeys)
+      fail(o.source(), o.at("signals"), fmt::format("expected a list of at most {} signals", kMaxKeys));
     for (size_t i = 0; i < sig->size(); ++i) {
       Obj s(o.source(), (*sig)[i], fmt::format("{}[{}]", o.at("signals"), i));
       CutsceneSignal cs;
@@ -487,8 +542,10 @@ LevelData read_level(std::string_view source, const json& j, int number) {
   l.name = o.opt_str("name");
   l.Total_Points = o.req_int("Total_Points");
   if (l.Total_Points < 0) fail(source, o.at("Total_Points"), "expected 0 or more");
+  o.within("Total_Points", l.Total_Points, 0, kMaxPoints);
   l.WarningNum = o.req_int("WarningNum");
   if (l.WarningNum < 1) fail(source, o.at("WarningNum"), "expected at least 1");
+  o.within("WarningNum", l.WarningNum, 1, kMaxWarnings);
   l.Starting_point = read_placement(o, "Starting_point");
   l.TPSStarting_point = read_placement(o, "TPSStarting_point");
   if (o.has("cutscene")) {
@@ -498,13 +555,21 @@ LevelData read_level(std::string_view source, const json& j, int number) {
   }
   if (o.has("Timer")) {
     Obj t(source, o.req("Timer"), o.at("Timer"));
-    l.timer = t.positive("totalTimeSec", t.req_num("totalTimeSec"));
+    l.timer = t.positive("totalTimeSec", t.req_num("totalTimeSec"), kMaxSeconds);
     t.finish("a countdown");
   }
   l.pieces = read_pieces(source, o, "pieces", true);
   l.after_cutscene = read_pieces(source, o, "LevelObAfterCutScne", false);
   l.dressing = read_pieces(source, o, "dressing", false);
   o.finish("a level");
+  int coins = 0;
+  for (const auto* list : {&l.pieces, &l.after_cutscene})
+    for (const Piece& p : *list)
+      if (p.kind == PieceKind::Coins) coins += p.count;
+  if (coins > kMaxCoinsPerLevel)
+    fail(source, o.at("pieces"), fmt::format("{} coins in the level; at most {}", coins, kMaxCoinsPerLevel));
+  if (l.pieces.empty() && l.after_cutscene.empty())
+    log_warning("{}: {}: the level has no pieces: it plays on an empty floor", source, o.at("pieces"));
   return l;
 }
 
@@ -521,6 +586,13 @@ VehicleData read_vehicle(std::string_view source, const json& j, const std::stri
   if (!c) fail(source, o.at("color"), "missing");
   v.color = *c;
   v.Vehicle_Health = o.req_int("Vehicle_Health");
+  if (v.Vehicle_Health <= 0) {
+    // At 0 or below the first hit would count down past 0 and never fail the level.
+    log_warning("{}: {}: {} is not a health a level can count down; using {}", source, o.at("Vehicle_Health"),
+                v.Vehicle_Health, kSafeHealth);
+    v.Vehicle_Health = kSafeHealth;
+  }
+  o.within("Vehicle_Health", v.Vehicle_Health, 1, kMaxHealth);
   o.finish("a vehicle");
   return v;
 }
@@ -537,31 +609,33 @@ ClassicLevels parse_classic_levels(std::string_view text, std::string_view sourc
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
-    // nlohmann's message carries the line and column.
+  } catch (const json::exception& e) {
+    // nlohmann's message carries the line and column; a number too large for a double (1e985) is an
+    // out_of_range, not a parse_error.
     throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
   }
   Obj top(source, doc, "");
   ClassicLevels out;
   const json& garage = top.req("Vehicles_GP");
-  if (!garage.is_array() || garage.empty()) fail(source, "Vehicles_GP", "expected a list of at least one vehicle");
+  if (!garage.is_array() || garage.empty() || garage.size() > kMaxGarage)
+    fail(source, "Vehicles_GP", fmt::format("expected a list of 1 to {} vehicles", kMaxGarage));
   for (size_t i = 0; i < garage.size(); ++i) out.garage.push_back(read_vehicle(source, garage[i], fmt::format("Vehicles_GP[{}]", i)));
   out.jeep = read_vehicle(source, top.req("Vehicle_Jeep_Lvl5"), "Vehicle_Jeep_Lvl5");
   out.ambulance = read_vehicle(source, top.req("Vehicle_Ambulance_Lvl9"), "Vehicle_Ambulance_Lvl9");
   const json& levels = top.req("levels");
   if (!levels.is_array()) fail(source, "levels", fmt::format("expected a list indexed by level number, found {}", json_kind(levels)));
+  if (levels.size() > kMaxLevels) fail(source, "levels", fmt::format("{} levels; at most {}", levels.size(), kMaxLevels));
   for (size_t i = 0; i < levels.size(); ++i) out.levels.push_back(read_level(source, levels[i], int(i)));
   top.finish("the level file");
   return out;
 }
 
 ClassicLevels load_classic_levels(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
   const std::string name = file.filename().string();
-  if (!in) throw SceneBuildError(fmt::format("{}: cannot be read ({})", name, file.string()));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_classic_levels(text.str(), name);
+  std::string text;
+  if (auto err = read_file_text(file, kMaxLevelFileBytes, text))
+    throw SceneBuildError(fmt::format("{}: cannot be read ({}: {})", name, file.string(), *err));
+  return parse_classic_levels(text, name);
 }
 
 std::filesystem::path classic_levels_file() { return assets_dir() / "levels" / "classic.json"; }

@@ -130,6 +130,9 @@ struct ClassicLevels {
   std::vector<LevelData> levels;
 };
 
+/// The largest level file read.
+inline constexpr size_t kMaxLevelFileBytes = size_t(16) << 20;
+
 /// Reads and checks the file's text; throws SceneBuildError naming `source`, the field and the reason.
 ClassicLevels parse_classic_levels(std::string_view text, std::string_view source = "classic.json");
 /// Reads assets/levels/classic.json (or another file); a missing file is a SceneBuildError too.

@@ -2,6 +2,9 @@
 // load; and what the shipped file holds for the menus and the stations.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -105,6 +108,31 @@ const BrokenCase kBroken[] = {
     {"waypoint car going nowhere",
      [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "waypoint_traffic", "path": [[1, 2]]}])"); },
      "levels[0].dressing[0].path: expected a list of at least 2 points [x, z]"},
+    // Limits: what would stall a level start, exhaust memory or overflow a cast is refused by field.
+    {"a count of 2^31 - 1 coins",
+     [](json& j) { j["levels"][0]["pieces"].push_back({{"kind", "coins"}, {"from", {0, 0}}, {"to", {0, 50}}, {"count", 2147483647}}); },
+     "levels[0].pieces[4].count: 2147483647 is out of range (1 to 500)"},
+    {"100,000 coins in many pieces",
+     [](json& j) {
+       for (int i = 0; i < 200; ++i)
+         j["levels"][0]["pieces"].push_back({{"kind", "coins"}, {"from", {0, 0}}, {"to", {0, 50}}, {"count", 500}});
+     },
+     "levels[0].pieces: 100000 coins in the level; at most 2000"},
+    {"a road 1e30 wide", [](json& j) { j["levels"][0]["pieces"][1]["width"] = 1e30; },
+     "levels[0].pieces[1].width: 1e+30 is larger than 200"},
+    {"a countdown of 1e39 s", [](json& j) { j["levels"][2]["Timer"] = {{"totalTimeSec", 1e39}}; },
+     "levels[2].Timer.totalTimeSec: expected a finite number"},
+    {"a position at 1e39", [](json& j) { j["levels"][0]["pieces"][3]["pos"] = {1e39, 0}; },
+     "levels[0].pieces[3].pos[0]: expected a finite number within 10000 of 0"},
+    {"a road 20 km long", [](json& j) { j["levels"][0]["pieces"][1]["to"] = {0, 9990}; j["levels"][0]["pieces"][1]["from"] = {0, -9990}; },
+     "levels[0].pieces[1].to: must lie at most 5000 m from \"from\""},
+    {"trees a millimetre apart",
+     [](json& j) { j["levels"][0]["pieces"].push_back({{"kind", "trees"}, {"from", {0, 0}}, {"to", {0, 400}}, {"spacing", 0.001}}); },
+     "levels[0].pieces[4].spacing: 0.001 is out of range (1 to 5000)"},
+    {"a colour with signs", [](json& j) { j["Vehicle_Jeep_Lvl5"]["color"] = "#-1-1-1"; },
+     "Vehicle_Jeep_Lvl5.color: expected a colour as \"#rrggbb\""},
+    {"a cutscene of a day", [](json& j) { j["levels"][0]["cutscene"]["duration"] = 86400; },
+     "levels[0].cutscene.duration: 86400 is larger than 3600"},
 };
 
 std::string reason_of(const std::string& text) {
@@ -136,6 +164,45 @@ TEST(LevelFile, BrokenFilesNameTheFieldAndTheReason) {
   }
   const std::string not_json = reason_of("{\"levels\": [");
   EXPECT_EQ(not_json.rfind("classic.json: not valid JSON: ", 0), 0u) << not_json;
+  const std::string beyond_double = reason_of(R"({"levels": [1e985]})");  // found by the fuzz target
+  EXPECT_EQ(beyond_double.rfind("classic.json: not valid JSON: ", 0), 0u) << beyond_double;
+}
+
+// Values the game can play with after a fix get one line each and the safe value.
+TEST(LevelFile, HealthOfZeroAndALevelWithoutPiecesAreReadWithALine) {
+  log_reset();
+  log_set_stderr(false);
+  json j = small_file();
+  j["Vehicles_GP"][0]["Vehicle_Health"] = 0;
+  j["Vehicle_Jeep_Lvl5"]["Vehicle_Health"] = -4;
+  j["levels"][2]["pieces"] = json::array();
+  const ClassicLevels l = parse_classic_levels(j.dump());
+  EXPECT_EQ(l.garage[0].Vehicle_Health, 3);
+  EXPECT_EQ(l.jeep.Vehicle_Health, 3);
+  EXPECT_TRUE(l.levels[2].pieces.empty());
+  std::vector<std::string> warnings;
+  for (const auto& line : log_lines())
+    if (line.level == LogLevel::Warning) warnings.push_back(line.text);
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_EQ(warnings[0], "classic.json: Vehicles_GP[0].Vehicle_Health: 0 is not a health a level can count down; using 3");
+  EXPECT_EQ(warnings[1], "classic.json: Vehicle_Jeep_Lvl5.Vehicle_Health: -4 is not a health a level can count down; using 3");
+  EXPECT_EQ(warnings[2], "classic.json: levels[2].pieces: the level has no pieces: it plays on an empty floor");
+  log_reset();
+}
+
+// A folder or an unreadable file where the level file should be is a build error naming the file,
+// never an exception of the stream library.
+TEST(LevelFile, AFolderInPlaceOfTheFileIsRefusedByName) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ks_levels_dir_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "classic.json");
+  try {
+    load_classic_levels(dir / "classic.json");
+    ADD_FAILURE() << "a folder must not read";
+  } catch (const SceneBuildError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("classic.json: cannot be read", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("folder"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(LevelFile, AMissingFileIsRefusedByName) {

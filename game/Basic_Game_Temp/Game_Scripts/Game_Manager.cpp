@@ -473,7 +473,7 @@ void Game_Manager::Update_Game_Points() {
     return;
   }
   PrefsStore& prefs = engine().prefs();
-  prefs.set_int(saved_keys::Points, prefs.get_int(saved_keys::Points) + *points);
+  prefs.set_int(saved_keys::Points, saved_keys::saturating_add(prefs.get_int(saved_keys::Points), *points));
   set_text(Total_Points_text, std::to_string(prefs.get_int(saved_keys::Points)));
 }
 
@@ -567,14 +567,7 @@ void Game_Manager::rewarded(std::string adscalling::*sw, void (Game_Manager::*re
     return;
   }
   // The advert answers in a later frame: by then the level may have been left.
-  const ObjectHandle me = object().handle();
-  ads->ShowRewarded(
-      [me, this, reward] {
-        if (me.get()) (this->*reward)();
-      },
-      [me, this] {
-        if (me.get()) Ad_Fun();
-      });
+  ads->ShowRewarded(*this, [this, reward] { (this->*reward)(); }, [this] { Ad_Fun(); });
 }
 
 void Game_Manager::ShowReward_Control() { rewarded(&adscalling::gameplay_rewarded, &Game_Manager::Control_Change_GP); }

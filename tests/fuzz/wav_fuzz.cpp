@@ -1,0 +1,18 @@
+// The sound-file reader: any bytes either decode into a clip within the length limit or are
+// refused with an AudioError.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "engine/audio_clip.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    const ks::AudioClip clip = ks::decode_wav(std::span<const uint8_t>(data, size), "fuzz", "fuzz.wav");
+    if (clip.length() > ks::kMaxClipSeconds + 1.0f) __builtin_trap();
+    for (float s : clip.samples)
+      if (!(s >= -1.0f && s <= 1.0f)) __builtin_trap();
+  } catch (const ks::AudioError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,241 @@
+// The monkey suite: a seeded generator of player input and bad calls across every scene of the build
+// table and every level the level file offers, run in the real game set-up (headless stand-ins,
+// real saved store, advert gateway). It clicks whatever is pressable at that moment, presses keys,
+// drags, touches, and calls the operations of whatever components exist with arguments of every
+// type, wrong ones and extreme ones included. Nothing may crash, throw past the frame loop or
+// raise a sanitizer report, and the frame loop must keep running. KS_MONKEY_EVENTS sets the number
+// of events (10^4 here; tools/soak runs 10^6), KS_MONKEY_SEED the seed.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/scenario.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/prefs_store.h"
+#include "engine/random.h"
+#include "engine/ui.h"
+#include "scenes/game_play/level_data.h"
+#include "scenes/level_launch.h"
+#include "scenes/scene_table.h"
+#include "tests/reliability/child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace ks::reliability {
+namespace {
+
+class Monkey {
+ public:
+  Monkey(Engine& e, uint64_t seed, std::vector<int> levels) : m_e(e), m_rng(seed), m_levels(std::move(levels)) {}
+
+  struct Counts {
+    long events = 0, clicks = 0, keys = 0, pointer = 0, touches = 0, calls = 0, calls_refused = 0, loads = 0,
+         levels = 0, quits = 0;
+  };
+
+  void step() {
+    ++m_counts.events;
+    const int pick = roll(0, 99);
+    if (pick < 30) click();
+    else if (pick < 45) key();
+    else if (pick < 58) pointer();
+    else if (pick < 66) touch();
+    else if (pick < 94) call();
+    else if (pick < 97) load_scene();
+    else launch_level();
+  }
+  const Counts& counts() const { return m_counts; }
+
+ private:
+  int roll(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+  float coord() {
+    // Mostly on screen, now and then far off it or not a number at all.
+    switch (roll(0, 19)) {
+      case 0: return -1e9f;
+      case 1: return 1e9f;
+      case 2: return std::numeric_limits<float>::quiet_NaN();
+      case 3: return std::numeric_limits<float>::infinity();
+      default: return std::uniform_real_distribution<float>(-50.0f, 1330.0f)(m_rng);
+    }
+  }
+
+  // Everything pressable now: shown, interactable selectables.
+  void click() {
+    m_pressable.clear();
+    m_e.for_each_object([&](GameObject& o) {
+      if (!o.active_in_hierarchy()) return;
+      for (auto& c : o.components())
+        if (dynamic_cast<Selectable*>(c.get())) {
+          m_pressable.push_back(o.handle());
+          return;
+        }
+    });
+    if (m_pressable.empty()) return key();
+    GameObject* o = m_pressable[size_t(roll(0, int(m_pressable.size()) - 1))].get();
+    if (o && UiSystem::instance()) {
+      UiSystem::instance()->click(*o);
+      ++m_counts.clicks;
+    }
+  }
+  void key() {
+    const Key k = Key(roll(1, int(Key::Count) - 1));
+    m_e.input().set_key(k, roll(0, 1) == 0);
+    ++m_counts.keys;
+  }
+  void pointer() {
+    m_e.input().set_pointer_position({coord(), coord()});
+    const int what = roll(0, 3);
+    if (what == 0) m_e.input().set_mouse_button(roll(-1, 3), true);
+    if (what == 1) m_e.input().set_mouse_button(roll(-1, 3), false);
+    if (what == 2) m_e.input().add_mouse_motion({coord(), coord()});
+    ++m_counts.pointer;
+  }
+  void touch() {
+    const TouchPhase phases[] = {TouchPhase::Began, TouchPhase::Moved, TouchPhase::Stationary, TouchPhase::Ended,
+                                 TouchPhase::Canceled};
+    m_e.input().set_touch(roll(-2, 12), {coord(), coord()}, phases[roll(0, 4)]);
+    ++m_counts.touches;
+  }
+
+  OpArg argument() {
+    static const std::string texts[] = {"", "Home", "Restart", "Resume", "Next", "start", "\xff\xfe broken",
+                                        std::string(5000, 'x'), "-1", "Vehicleselectionback"};
+    switch (roll(0, 9)) {
+      case 0: return std::monostate{};
+      case 1: return roll(-3, 60);
+      case 2: return std::numeric_limits<int>::max();
+      case 3: return std::numeric_limits<int>::min();
+      case 4: return std::uniform_real_distribution<float>(-10.0f, 10.0f)(m_rng);
+      case 5: return roll(0, 1) ? std::numeric_limits<float>::quiet_NaN() : 1e38f;
+      case 6: return texts[size_t(roll(0, 9))];
+      case 7: return static_cast<GameObject*>(nullptr);
+      default: {
+        // Some object of the scene, wherever it is.
+        GameObject* pick = nullptr;
+        int seen = 0;
+        m_e.for_each_object([&](GameObject& o) {
+          if (roll(0, ++seen - 1) == 0) pick = &o;
+        });
+        return pick;
+      }
+    }
+  }
+
+  // An operation of some component that exists now, with an argument of any type.
+  void call() {
+    m_ops.clear();
+    m_e.for_each_object([&](GameObject& o) {
+      for (auto& c : o.components())
+        for (size_t i = 0; i < c->operations().size(); ++i) m_ops.push_back({o.handle(), c.get(), i});
+    });
+    if (m_ops.empty()) return pointer();
+    const OpPick p = m_ops[size_t(roll(0, int(m_ops.size()) - 1))];
+    GameObject* o = p.object.get();
+    if (!o) return;
+    for (auto& c : o->components()) {
+      if (c.get() != p.component) continue;
+      const std::string name = c->operations()[p.index].name;
+      ++m_counts.calls;
+      if (!c->call_op(name, argument())) ++m_counts.calls_refused;
+      return;
+    }
+  }
+  void load_scene() {
+    const int n = m_e.scene_count();
+    if (n == 0) return;
+    m_e.load_scene(roll(0, n - 1), roll(0, 3) == 0 ? LoadMode::Additive : LoadMode::Replace);
+    ++m_counts.loads;
+  }
+  void launch_level() {
+    if (m_levels.empty()) return load_scene();
+    static const char* weathers[] = {"day", "night", "parking", "snow"};
+    launch_classic_level(m_e, m_levels[size_t(roll(0, int(m_levels.size()) - 1))], roll(-1, 6), weathers[roll(0, 3)]);
+    ++m_counts.levels;
+  }
+
+  struct OpPick {
+    ObjectHandle object;
+    Component* component;
+    size_t index;
+  };
+  Engine& m_e;
+  std::mt19937_64 m_rng;
+  std::vector<int> m_levels;
+  std::vector<ObjectHandle> m_pressable;
+  std::vector<OpPick> m_ops;
+  Counts m_counts;
+};
+
+TEST(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
+  const long events = env_count("KS_MONKEY_EVENTS", 10000);
+  const uint64_t seed = uint64_t(env_count("KS_MONKEY_SEED", 1));
+  const fs::path dir = fs::temp_directory_path() / fmt::format("ks_monkey_{}", getpid());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  log_reset();
+  log_set_stderr(false);
+
+  std::vector<int> levels;
+  const ClassicLevels file = load_classic_levels(classic_levels_file());
+  for (size_t i = 0; i < file.levels.size(); ++i)
+    if (file.levels[i].kind != LevelKind::Empty) levels.push_back(int(i));
+
+  long frames = 0, scenes = 0;
+  {
+    Engine e;
+    PhysicsWorld physics;
+    UiSystem ui;
+    set_click_handler([](GameObject& target) { return UiSystem::instance() && UiSystem::instance()->click(target); });
+    register_scenes(e);
+    scenes = e.scene_count();
+    rng().reseed(seed);
+    auto prefs = PrefsStore::open(dir / "prefs.sqlite");
+    e.set_prefs(prefs.get());
+    Options opt;
+    opt.headless = true;
+    opt.seed = seed;
+    RunSetup setup{opt, dir, 0};
+    start_game(e, setup);
+
+    Monkey monkey(e, seed, levels);
+    std::mt19937 pace(uint32_t(seed) + 7);
+    for (long i = 0; i < events;) {
+      e.input().begin_frame();
+      // A few events per frame, sometimes none, as a player's hands give them.
+      for (int k = std::uniform_int_distribution<int>(0, 3)(pace); k > 0 && i < events; --k, ++i) monkey.step();
+      e.frame(1.0f / 60.0f);
+      ++frames;
+      if (e.quit_requested()) e.load_scene(0);  // the game asked to quit: start over rather than stop
+      if (std::uniform_int_distribution<int>(0, 999)(pace) == 0) log_reset();  // keep the kept lines bounded
+    }
+    const int64_t before = e.time().frame_count;
+    for (int i = 0; i < 10; ++i) e.frame(1.0f / 60.0f);
+    EXPECT_EQ(e.time().frame_count, before + 10) << "the frame loop stopped";
+    const auto& c = monkey.counts();
+    std::printf(
+        "monkey suite: %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "
+        "their argument, %ld scene loads, %ld level starts) over %ld frames, %ld scenes, %zu levels\n",
+        c.events, c.clicks, c.keys, c.pointer, c.touches, c.calls, c.calls_refused, c.loads, c.levels, frames, scenes,
+        levels.size());
+    stop_game(e);
+    e.set_prefs(nullptr);
+  }
+  log_set_stderr(true);
+  log_reset();
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace ks::reliability
