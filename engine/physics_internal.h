@@ -131,6 +131,7 @@ struct WorldNative {
   bool stepping = false;
   bool refilter_all = false;
   bool warned_dispatch_flush = false;
+  double* bullet_seconds = nullptr;  // benchmarks: where Bullet's own step time adds up
 
   // registration
   void register_collider(Collider& c);
