@@ -193,10 +193,17 @@ Vec3 GameObject::lossy_scale() const {
   return s;
 }
 
+namespace {
+// A world point in the space of a parent's world matrix. The matrix is affine (translate, rotate,
+// scale down the tree), so inverting its 3x3 part is enough: half the work of a 4x4 inverse.
+Vec3 to_parent_space(const Mat4& parent_world, Vec3 p) {
+  return glm::inverse(glm::mat3(parent_world)) * (p - Vec3(parent_world[3]));
+}
+}  // namespace
+
 void GameObject::set_position(Vec3 p) {
   if (m_parent) {
-    const Mat4 inv = glm::inverse(m_parent->world_matrix());
-    m_local_pos = Vec3(inv * Vec4(p, 1.0f));
+    m_local_pos = to_parent_space(m_parent->world_matrix(), p);
   } else {
     m_local_pos = p;
   }
@@ -211,8 +218,7 @@ void GameObject::set_rotation(Quat q) {
 void GameObject::set_position_and_rotation(Vec3 p, Quat q) {
   // One dirty walk of the subtree for both: physics places every moving body this way each step.
   if (m_parent) {
-    const Mat4 inv = glm::inverse(m_parent->world_matrix());
-    m_local_pos = Vec3(inv * Vec4(p, 1.0f));
+    m_local_pos = to_parent_space(m_parent->world_matrix(), p);
     m_local_rot = glm::normalize(glm::inverse(m_parent->rotation()) * q);
   } else {
     m_local_pos = p;
