@@ -6,14 +6,17 @@
 //   frames_per_s      simulated frames per second of wall time, single thread;
 //   whole_over_bullet the run's wall time over the time Bullet's own stepSimulation took in the same
 //                     run: everything the engine and the game add to the bare physics.
-// Table rows: the whole frame against the Bullet step at each traffic count (ratio <= 1.5), and the
-// shipped level's frame rate (>= 10000 frames a second). Build with -DCMAKE_BUILD_TYPE=Release.
+// Table rows: the whole frame against the Bullet step at each traffic count (ratio <= 1.5), the
+// shipped level's frame rate (>= 10000 frames a second), the build of its scenes ("Game_Play" with
+// every level, and the day environment; within a 60 Hz frame) and the peak memory of the headless
+// process by then (under 32 MB). Build with -DCMAKE_BUILD_TYPE=Release.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "engine/engine.h"
@@ -40,6 +43,21 @@ using Clock = std::chrono::steady_clock;
 constexpr int kLevel = 5;  // traffic round the block, electric boxes, street lights
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr int kFrames = 7200;
+
+// Peak resident memory of this process so far.
+double peak_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0.0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    std::getline(status, key);
+  }
+  return 0.0;
+}
 
 // The level's traffic loop with n cars spread evenly round it (the shipped level has three).
 ClassicLevels with_traffic(ClassicLevels data, int n) {
@@ -90,7 +108,7 @@ void BM_LevelRun(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const int traffic = int(state.range(0));
   const ClassicLevels data = with_traffic(load_classic_levels(classic_levels_file()), traffic);
-  double whole_sum = 0.0, bullet_sum = 0.0;
+  double whole_sum = 0.0, bullet_sum = 0.0, build_ms = 1e30;
 
   for (auto _ : state) {
     state.PauseTiming();
@@ -105,8 +123,10 @@ void BM_LevelRun(benchmark::State& state) {
     write_level_choice_flags(*prefs, kLevel, Weather::Day);
     Main_Menu::levelNum = kLevel;
     Main_Menu::Vehicle_no = 1;
+    const auto b0 = Clock::now();
     eng->load_scene_now(0);
     eng->load_scene_now(1, LoadMode::Additive);
+    build_ms = std::min(build_ms, std::chrono::duration<double, std::milli>(Clock::now() - b0).count());
     eng->frame(kFrameTime);
     Game_Manager& gm = *Game_Manager::_Instance;
     gm.Skip();
@@ -155,9 +175,14 @@ void BM_LevelRun(benchmark::State& state) {
   const std::string cars = std::to_string(traffic) + (traffic == 1 ? " traffic car" : " traffic cars");
   bench::table_row("level run, " + cars + ": frame / Bullet step", whole_sum / frames * 1e6,
                    bullet_sum / frames * 1e6, "us", bench::Bound::Ratio_at_most, 1.5);
-  if (traffic == 3)
+  if (traffic == 3) {
     bench::table_row("level run as shipped: frame rate", frames / whole_sum, 0.0, "frames/s",
                      bench::Bound::Figure_at_least, 10000.0);
+    bench::table_row("level scene build (Game_Play and its day environment)", build_ms, 0.0, "ms",
+                     bench::Bound::Figure_at_most, 16.7);
+    bench::table_row("headless peak memory (level run as shipped)", peak_mb(), 0.0, "MB", bench::Bound::Figure_at_most,
+                     32.0);
+  }
 }
 BENCHMARK(BM_LevelRun)->Arg(0)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);
 
