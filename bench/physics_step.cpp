@@ -3,8 +3,9 @@
 // The world: a road, 60 static boxes along it, 30 trigger volumes across it, 10 loose crates and a
 // sedan driving through the volumes at a capped 50 km/h. The engine side runs whole frames of one
 // physics step each (per-step callbacks, the step, contact events, per-frame work); the Bullet side
-// builds the same bodies with the same Bullet settings and steps them with the same drive. After
-// both run, the ratio engine / Bullet is printed; it should stay at or below 1.3.
+// builds the same bodies with the same shapes (every moving body a compound, as the engine makes
+// them) and the same Bullet settings, casts its wheel rays with the engine's own exact ray test, and
+// steps them with the same drive. The table row: engine / Bullet at or below 1.15.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -18,7 +19,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/physics_native.h"
 #include "vehicle/vehicle_controller.h"
+#include "bench/table_row.h"
 
 namespace {
 
@@ -70,6 +73,7 @@ struct EngineLevel {
     DriveInput d;
     d.throttle = 1.0f;
     car->set_input(d);
+    world.flush();  // the Bullet world built before the clock starts, as the plain side's is
   }
   void step() { eng.frame(GameTime::kFixedDelta); }
 };
@@ -78,24 +82,21 @@ struct EngineLevel {
 // Plain Bullet, built the way the engine configures it
 // ---------------------------------------------------------------------------------------------
 
+// The engine's wheel rays: its exact ray test over the broadphase, skipping the car and the volumes.
 struct SkipTriggersRaycaster : btVehicleRaycaster {
-  btDynamicsWorld* world = nullptr;
+  btBroadphaseInterface* broadphase = nullptr;
   const btCollisionObject* self = nullptr;
+  static bool solid(const btCollisionObject& o, int, const void* self) {
+    return &o != self && o.hasContactResponse();
+  }
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Cb : btCollisionWorld::ClosestRayResultCallback {
-      Cb(const btVector3& a, const btVector3& b, const btCollisionObject* s) : ClosestRayResultCallback(a, b), self(s) {}
-      const btCollisionObject* self;
-      bool needsCollision(btBroadphaseProxy* p) const override {
-        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        return o != self && o->hasContactResponse();
-      }
-    } cb(from, to, self);
-    world->rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    physics_native::RayHit hit;
+    const Vec3 a(from.x(), from.y(), from.z()), b(to.x(), to.y(), to.z());
+    if (!physics_native::ray_closest(*broadphase, a, b, solid, self, hit)) return nullptr;
+    result.m_hitPointInWorld = btVector3(hit.point.x, hit.point.y, hit.point.z);
+    result.m_hitNormalInWorld = btVector3(hit.normal.x, hit.normal.y, hit.normal.z);
+    result.m_distFraction = hit.fraction;
+    return const_cast<btCollisionObject*>(hit.object);
   }
 };
 
@@ -115,6 +116,13 @@ struct BulletLevel {
 
   btCollisionShape* box(Vec3 half) {
     shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
+    return shapes.back().get();
+  }
+  // A moving body's shape as the engine builds it: its colliders as children of a compound.
+  btCollisionShape* compound_of(btCollisionShape* child, Vec3 at) {
+    auto compound = std::make_unique<btCompoundShape>(true, 1);
+    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(at.x, at.y, at.z)), child);
+    shapes.push_back(std::move(compound));
     return shapes.back().get();
   }
   btRigidBody* body(btCollisionShape* shape, float mass, Vec3 at) {
@@ -145,17 +153,12 @@ struct BulletLevel {
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
       objects.push_back(std::move(o));
     }
-    for (int i = 0; i < kLoose; ++i) body(box(Vec3(0.5f)), 20.0f, loose_pos(i));
+    for (int i = 0; i < kLoose; ++i) body(compound_of(box(Vec3(0.5f)), Vec3(0.0f)), 20.0f, loose_pos(i));
 
-    auto compound = std::make_unique<btCompoundShape>();
-    compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(s.body_center.x, s.body_center.y, s.body_center.z)),
-                            box(s.half_extents));
-    btCollisionShape* cs = compound.get();
-    shapes.push_back(std::move(compound));
-    chassis = body(cs, s.mass, Vec3(0, 0.6f, 0));
+    chassis = body(compound_of(box(s.half_extents), s.body_center), s.mass, Vec3(0, 0.6f, 0));
     chassis->setDamping(s.linear_drag, s.angular_drag);
     chassis->setActivationState(DISABLE_DEACTIVATION);
-    raycaster.world = &world;
+    raycaster.broadphase = &broadphase;
     raycaster.self = chassis;
     btRaycastVehicle::btVehicleTuning t;
     t.m_suspensionStiffness = s.suspension_stiffness;
@@ -259,11 +262,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto e = reporter.us_per_step.find("BM_EngineWorld");
   const auto b = reporter.us_per_step.find("BM_PlainBullet");
-  if (e != reporter.us_per_step.end() && b != reporter.us_per_step.end() && b->second > 0) {
-    const double ratio = e->second / b->second;
-    std::printf("physics step: engine %.1f us, plain Bullet %.1f us, ratio %.2f (limit 1.30) %s\n", e->second,
-                b->second, ratio, ratio <= 1.3 ? "ok" : "TOO SLOW");
-    return ratio <= 1.3 ? 0 : 1;
-  }
+  if (e != reporter.us_per_step.end() && b != reporter.us_per_step.end() && b->second > 0)
+    bench::table_row("physics step: engine / plain Bullet, same rays and shapes", e->second, b->second, "us",
+                     bench::Bound::Ratio_at_most, 1.15);
   return 0;
 }

@@ -4,8 +4,13 @@
 //
 // The file goes in $KS_BENCH_DIR or the working directory (a real disk, unlike a tmpfs /tmp, so the
 // checkpoint's fsync costs what it costs for players).
+//
+// The table row: the p99 of that save against the p99 of a bare SQLite commit of the same four keys
+// (the same table, write-ahead log and sync setting, a prepared upsert, SQLite's own checkpoints),
+// measured in the same run; the target is the save's p99 under 0.2 ms.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "engine/prefs_store.h"
 
 namespace {
@@ -49,8 +55,61 @@ void report_percentiles(benchmark::State& state, std::vector<double>& us) {
   state.counters["max_us"] = us.back();
 }
 
+double percentile(std::vector<double> us, double q) {
+  if (us.empty()) return 0.0;
+  std::sort(us.begin(), us.end());
+  return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))];
+}
+
+// The floor: the same keys committed straight through SQLite, n times; the commit times in us.
+std::vector<double> bare_sqlite_commits(int n) {
+  const fs::path file = bench_file("bench_prefs_bare.sqlite");
+  sqlite3* db = nullptr;
+  std::vector<double> us;
+  if (sqlite3_open(file.string().c_str(), &db) != SQLITE_OK) {
+    sqlite3_close(db);
+    return us;
+  }
+  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+               "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
+               nullptr, nullptr, nullptr);
+  sqlite3_stmt *begin = nullptr, *commit = nullptr, *upsert = nullptr;
+  sqlite3_prepare_v2(db, "BEGIN IMMEDIATE", -1, &begin, nullptr);
+  sqlite3_prepare_v2(db, "COMMIT", -1, &commit, nullptr);
+  sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES (?1, ?2, ?3)", -1, &upsert, nullptr);
+  auto run = [](sqlite3_stmt* s) {
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  };
+  auto put = [&](const char* key, int type, auto bind_value) {
+    sqlite3_bind_text(upsert, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(upsert, 2, type);
+    bind_value(upsert);
+    run(upsert);
+  };
+  const std::string name = "player";
+  us.reserve(static_cast<size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    run(begin);
+    put("Mode1", 0, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i); });
+    put("Points", 0, [&](sqlite3_stmt* s) { sqlite3_bind_int(s, 3, i * 10); });
+    put("music", 1, [&](sqlite3_stmt* s) { sqlite3_bind_double(s, 3, static_cast<double>(i) * 0.001); });
+    put("player_name", 2, [&](sqlite3_stmt* s) { sqlite3_bind_text(s, 3, name.data(), -1, SQLITE_STATIC); });
+    run(commit);
+    us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  sqlite3_finalize(begin);
+  sqlite3_finalize(commit);
+  sqlite3_finalize(upsert);
+  sqlite3_close(db);
+  remove_store(file);
+  return us;
+}
+
 // A completion's worth of writes: counters, money, a float and a text, then save().
 void BM_SaveAfterFewWrites(benchmark::State& state) {
+  const std::vector<double> bare = bare_sqlite_commits(static_cast<int>(state.max_iterations));
   const fs::path file = bench_file("bench_prefs_save.sqlite");
   auto store = ks::PrefsStore::open(file);
   for (int i = 0; i < 40; ++i) store->set_int(fmt::format("key{}", i), i);
@@ -71,10 +130,13 @@ void BM_SaveAfterFewWrites(benchmark::State& state) {
     const auto t1 = std::chrono::steady_clock::now();
     us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
   }
+  const double save_p99 = percentile(us, 0.99);
   report_percentiles(state, us);
   state.counters["wal_mb"] = wal_mb(file);
   store.reset();
   remove_store(file);
+  ks::bench::table_row("save p99 on the main thread / bare SQLite commit", save_p99, percentile(bare, 0.99), "us",
+                   ks::bench::Bound::Figure_at_most, 200.0);
 }
 BENCHMARK(BM_SaveAfterFewWrites)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

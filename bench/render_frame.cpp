@@ -5,7 +5,9 @@
 //   Level  ~300 objects (road, buildings, trees, lamp posts, cars), 20 lights, particles, a sky, the
 //          full canvas;
 //   LevelAtNight  the same lit only by its lamps and headlights.
-// The budget: Level's median within 2x Empty's and within 16.7 ms on two cores (taskset -c 0,1).
+// Each runs at the renderer's default scale of the 3D scene (0.6 on a software rasteriser) and, as
+// the ...Full ones, at scale 1. The budget: Level's median within 2x Empty's and within 16.7 ms on
+// two cores (taskset -c 0,1). Table rows: Level / Empty, median and p99, at both scales (at most 2).
 // Set KS_BENCH_SHOT=<dir> to keep a screenshot of each.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -24,6 +26,7 @@
 #include "render/frame.h"
 #include "render/scene_extract.h"
 #include "render/window.h"
+#include "bench/table_row.h"
 #include "tests/render/xvfb.h"
 
 namespace {
@@ -195,13 +198,16 @@ void build_level(Scene& s) {
 
 enum class Kind { Empty, Level, Night };
 
-void run_frames(benchmark::State& state, Kind kind) {
+// scale 0: the renderer's own choice.
+void run_frames(benchmark::State& state, Kind kind, float scale) {
   const bool level = kind != Kind::Empty;
   Display& d = display();
   if (!d.ok) {
     state.SkipWithError("no X server or GL window (is Xvfb installed?)");
     return;
   }
+  static const float default_scale = d.renderer->render_scale();
+  d.renderer->set_render_scale(scale > 0.0f ? scale : default_scale);
   log_set_stderr(false);
   RenderSettings::reset();
   Engine e;
@@ -275,19 +281,37 @@ void run_frames(benchmark::State& state, Kind kind) {
   state.counters["objects"] = static_cast<double>(frame.items.size());
   state.counters["lights"] = static_cast<double>(frame.lights.size());
   state.counters["ui_draws"] = static_cast<double>(frame.ui.size());
-  static double empty_median = 0;
-  if (kind == Kind::Empty) empty_median = ms[ms.size() / 2];
-  else if (empty_median > 0) state.counters["x_empty"] = ms[ms.size() / 2] / empty_median;
+  // Empty runs before Level at each scale: it leaves its figures for Level's rows.
+  static double empty_median = 0, empty_p99 = 0;
+  const double median = ms[ms.size() / 2], p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  if (kind == Kind::Empty) {
+    empty_median = median;
+    empty_p99 = p99;
+  } else if (empty_median > 0) {
+    state.counters["x_empty"] = median / empty_median;
+    if (kind == Kind::Level) {
+      char at[32];
+      std::snprintf(at, sizeof at, "scale %.2g", d.renderer->render_scale());
+      ks::bench::table_row(std::string("windowed frame 1280x720, level / empty, median, ") + at, median, empty_median,
+                           "ms", ks::bench::Bound::Ratio_at_most, 2.0);
+      ks::bench::table_row(std::string("windowed frame 1280x720, level / empty, p99, ") + at, p99, empty_p99, "ms",
+                           ks::bench::Bound::Ratio_at_most, 2.0);
+    }
+  }
   RenderSettings::reset();
 }
 
-void BM_EmptyScene(benchmark::State& state) { run_frames(state, Kind::Empty); }
-void BM_Level(benchmark::State& state) { run_frames(state, Kind::Level); }
-void BM_LevelAtNight(benchmark::State& state) { run_frames(state, Kind::Night); }
+void BM_EmptyScene(benchmark::State& state) { run_frames(state, Kind::Empty, 0.0f); }
+void BM_Level(benchmark::State& state) { run_frames(state, Kind::Level, 0.0f); }
+void BM_LevelAtNight(benchmark::State& state) { run_frames(state, Kind::Night, 0.0f); }
+void BM_EmptySceneFull(benchmark::State& state) { run_frames(state, Kind::Empty, 1.0f); }
+void BM_LevelFull(benchmark::State& state) { run_frames(state, Kind::Level, 1.0f); }
 
 BENCHMARK(BM_EmptyScene)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Level)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelAtNight)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptySceneFull)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFull)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

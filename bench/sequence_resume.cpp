@@ -1,5 +1,12 @@
-// Cost of resuming waiting timed sequences, and of an empty frame over many objects.
+// Cost of resuming waiting timed sequences, and of an empty frame over many objects. The table row:
+// the cost of one resume among 100,000 waiting sequences against its cost among 10,000, measured in
+// the same run; linear work keeps the ratio near 1 (target 1.25).
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+
+#include "bench/table_row.h"
 
 #include "engine/engine.h"
 #include "engine/random.h"
@@ -35,13 +42,21 @@ void BM_SequenceResume(benchmark::State& state) {
   e.load_scene_now(0);
   for (int i = 0; i < 120; ++i) e.frame(1.0f / 60.0f);  // spread the deadlines over the wheel
   resumes = 0;
+  const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) e.frame(1.0f / 60.0f);
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  static std::map<int, double> ns_per_resume;
+  if (resumes > 0) ns_per_resume[n] = ns / double(resumes);
+  if (n == 100000 && ns_per_resume.count(10000))
+    bench::table_row("sequence resume among 100,000 / among 10,000", ns_per_resume[100000], ns_per_resume[10000],
+                     "ns", bench::Bound::Ratio_at_most, 1.25);
   state.counters["resumes/frame"] = benchmark::Counter(double(resumes) / double(state.iterations()));
   // Seconds of frame time per resume: the whole frame's cost divided by the resumes it did.
   state.counters["per_resume"] = benchmark::Counter(double(resumes), benchmark::Counter::kIsRate |
                                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SequenceResume)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Fixed iterations: one run each, so the row compares two whole runs and no warm-up estimates.
+BENCHMARK(BM_SequenceResume)->Arg(10000)->Arg(100000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 struct Idle : Component {};
 

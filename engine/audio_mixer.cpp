@@ -156,6 +156,7 @@ void AudioMixer::apply(const Command& c) {
       stop_all();
       s = Slot{};
       s.used = true;
+      m_slots_end = std::max(m_slots_end, c.slot + 1);
       break;
     case Op::Remove:
       stop_all();
@@ -302,13 +303,16 @@ void AudioMixer::mix(float* out_stereo, int frames) {
       if (!v.active) continue;
       const Slot& s = m_slots[v.slot];
       if (!s.paused) advance(v, s, out_stereo, frames);
+      active += v.active ? 1 : 0;
     }
+  } else {
+    for (const Voice& v : m_voices) active += v.active ? 1 : 0;
   }
-  for (const Voice& v : m_voices) active += v.active ? 1 : 0;
   if (out_stereo != nullptr)
     for (size_t i = 0; i < 2 * size_t(std::max(frames, 0)); ++i) out_stereo[i] = std::clamp(out_stereo[i], -1.0f, 1.0f);
 
-  for (uint32_t i = 0; i < uint32_t(kMaxSources); ++i)
+  // Sources take the lowest free slots: the slots past the highest one added never need a word.
+  for (uint32_t i = 0; i < m_slots_end; ++i)
     if (m_slots[i].used) m_status[i].store(status_word(m_applied_seq, m_slots[i].voices > 0), std::memory_order_release);
   m_active_voices.store(active, std::memory_order_relaxed);
 }

@@ -143,6 +143,7 @@ class AudioMixer {
   // audio thread
   std::vector<Command> m_work;
   std::vector<Slot> m_slots;
+  uint32_t m_slots_end = 0;  // one past the highest slot ever added: the status pass stops there
   std::array<Voice, kMaxVoices> m_voices{};
   uint64_t m_applied_seq = 0;
 

@@ -147,8 +147,13 @@ void GameObject::mark_placement_dirty() {
 
 void GameObject::update_world() const {
   if (!m_world_dirty) return;
-  const Mat4 local = glm::translate(Mat4(1.0f), m_local_pos) * glm::mat4_cast(m_local_rot) *
-                     glm::scale(Mat4(1.0f), m_local_scale);
+  // translate * rotate * scale written out: the rotation's columns scaled, the position as the last
+  // column (the same numbers as the matrix products, without two of them).
+  Mat4 local = glm::mat4_cast(m_local_rot);
+  local[0] *= m_local_scale.x;
+  local[1] *= m_local_scale.y;
+  local[2] *= m_local_scale.z;
+  local[3] = Vec4(m_local_pos, 1.0f);
   if (m_parent) {
     m_world = m_parent->world_matrix() * local;
     m_world_rot = m_parent->rotation() * m_local_rot;
@@ -188,10 +193,17 @@ Vec3 GameObject::lossy_scale() const {
   return s;
 }
 
+namespace {
+// A world point in the space of a parent's world matrix. The matrix is affine (translate, rotate,
+// scale down the tree), so inverting its 3x3 part is enough: half the work of a 4x4 inverse.
+Vec3 to_parent_space(const Mat4& parent_world, Vec3 p) {
+  return glm::inverse(glm::mat3(parent_world)) * (p - Vec3(parent_world[3]));
+}
+}  // namespace
+
 void GameObject::set_position(Vec3 p) {
   if (m_parent) {
-    const Mat4 inv = glm::inverse(m_parent->world_matrix());
-    m_local_pos = Vec3(inv * Vec4(p, 1.0f));
+    m_local_pos = to_parent_space(m_parent->world_matrix(), p);
   } else {
     m_local_pos = p;
   }
@@ -204,8 +216,15 @@ void GameObject::set_rotation(Quat q) {
 }
 
 void GameObject::set_position_and_rotation(Vec3 p, Quat q) {
-  set_position(p);
-  set_rotation(q);
+  // One dirty walk of the subtree for both: physics places every moving body this way each step.
+  if (m_parent) {
+    m_local_pos = to_parent_space(m_parent->world_matrix(), p);
+    m_local_rot = glm::normalize(glm::inverse(m_parent->rotation()) * q);
+  } else {
+    m_local_pos = p;
+    m_local_rot = glm::normalize(q);
+  }
+  mark_placement_dirty();
 }
 
 uint32_t GameObject::placement_version() const { return m_version; }

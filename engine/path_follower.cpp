@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -47,7 +48,10 @@ Vec3 PathFollower::eval_tangent(float u) const {
 }
 
 void PathFollower::refresh() {
-  if (m_built && m_cached_closed == closed && m_cached_points == points) return;
+  // Every frame asks: compare the bytes (a changed sign of zero only costs a rebuild).
+  if (m_built && m_cached_closed == closed && m_cached_points.size() == points.size() &&
+      (points.empty() || std::memcmp(m_cached_points.data(), points.data(), points.size() * sizeof(Vec3)) == 0))
+    return;
   m_built = true;
   m_cached_points = points;
   m_cached_closed = closed;
@@ -103,16 +107,18 @@ void PathFollower::on_update() {
   position = wrap(position + speed * engine().time().delta);
   const float u = parameter_at(position);
   GameObject& o = object();
-  o.set_position(eval(u));
-  if (!face_along) return;
-  Vec3 dir = eval_tangent(u);
+  const Vec3 at = eval(u);
+  Vec3 dir = face_along ? eval_tangent(u) : Vec3(0.0f);
   const float l = glm::length(dir);
-  if (l <= 1e-6f) return;
+  if (l <= 1e-6f) {
+    o.set_position(at);
+    return;
+  }
   dir /= l;
   if (speed < 0.0f) dir = -dir;
   // Straight up or down the up axis has no heading of its own: keep the object's own up then.
   const Vec3 up = std::abs(dir.y) > 0.999f ? o.up() : Vec3(0.0f, 1.0f, 0.0f);
-  o.set_rotation(glm::quatLookAtLH(dir, up));
+  o.set_position_and_rotation(at, glm::quatLookAtLH(dir, up));  // one placement change, one dirty walk
 }
 
 void PathFollower::dump(nlohmann::json& entry) const {

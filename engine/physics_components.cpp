@@ -292,6 +292,8 @@ namespace physics_native {
 
 btDiscreteDynamicsWorld& world(PhysicsWorld& w) { return w.native().world; }
 
+void set_step_clock(PhysicsWorld& w, double* seconds) { w.native().bullet_seconds = seconds; }
+
 btRigidBody* body(Rigidbody& rb) {
   PhysicsWorld* w = WorldNative::world_of(rb);
   if (!w) return nullptr;

@@ -26,12 +26,24 @@ void WorldNative::collect() {
     const btCollisionObject& o1 = *m->getBody1();
     const bool trigger = !o0.hasContactResponse() || !o1.hasContactResponse();
     const float slop = trigger ? kTriggerSlop : kContactSlop;
+    const size_t manifold_first = pairs_cur.size();
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (p.getDistance() > slop) continue;
       Collider* c0 = collider_from(o0, p.m_index0);
       Collider* c1 = collider_from(o1, p.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->m_native || !c1->m_native) continue;
+      // The points of one manifold nearly always join one pair (a box resting on the road has four):
+      // they add their impulse to its record here, before the work of a record of their own.
+      bool merged = false;
+      for (size_t q = manifold_first; q < pairs_cur.size() && !merged; ++q) {
+        PairRecord& seen = pairs_cur[q];
+        if ((seen.a == c0 && seen.b == c1) || (seen.a == c1 && seen.b == c0)) {
+          seen.impulse += p.getAppliedImpulse();
+          merged = true;
+        }
+      }
+      if (merged) continue;
       const bool swap = c0->m_native->serial > c1->m_native->serial;
       PairRecord r;
       r.a = swap ? c1 : c0;

@@ -103,11 +103,20 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 struct WorldNative {
+  // Bullet's default pools hold 4096 contact manifolds and 4096 pair algorithms (4.4 MB, held from
+  // the start); a level touches a few dozen pairs at once. Past a pool Bullet allocates one by one.
+  static btDefaultCollisionConstructionInfo pool_sizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 512;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
+
   explicit WorldNative(PhysicsWorld& o);
   ~WorldNative();
 
   PhysicsWorld& owner;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{pool_sizes()};
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -131,6 +140,7 @@ struct WorldNative {
   bool stepping = false;
   bool refilter_all = false;
   bool warned_dispatch_flush = false;
+  double* bullet_seconds = nullptr;  // benchmarks: where Bullet's own step time adds up
 
   // registration
   void register_collider(Collider& c);

@@ -8,6 +8,7 @@ class btDiscreteDynamicsWorld;
 class btRigidBody;
 class btCollisionObject;
 class btActionInterface;
+class btBroadphaseInterface;
 
 namespace ks {
 class PhysicsWorld;
@@ -47,6 +48,14 @@ using RayAccept = bool (*)(const btCollisionObject& o, int child, const void* co
 /// convex ray test is iterative and loses millimetres on large boxes, which makes wheels jitter.
 /// A ray that starts inside a box does not hit that box.
 bool ray_closest(PhysicsWorld& w, Vec3 from, Vec3 to, RayAccept accept, const void* context, RayHit& out);
+/// The same test over any Bullet broadphase (a world built by hand, as the benchmarks' plain-Bullet
+/// side is, casts its wheel rays exactly as the engine's cars do).
+bool ray_closest(btBroadphaseInterface& broadphase, Vec3 from, Vec3 to, RayAccept accept, const void* context,
+                 RayHit& out);
+
+/// While set, every step adds the wall time of Bullet's own stepSimulation to *seconds (benchmarks
+/// measure the engine's step against it). nullptr stops it.
+void set_step_clock(PhysicsWorld& w, double* seconds);
 
 }  // namespace physics_native
 }  // namespace ks

@@ -122,8 +122,13 @@ bool accept_for_query(const btCollisionObject& o, int child, const void* ctx) {
 namespace physics_native {
 
 bool ray_closest(PhysicsWorld& w, Vec3 from, Vec3 to, RayAccept accept, const void* context, RayHit& out) {
+  return ray_closest(w.native().broadphase, from, to, accept, context, out);
+}
+
+bool ray_closest(btBroadphaseInterface& broadphase, Vec3 from, Vec3 to, RayAccept accept, const void* context,
+                 RayHit& out) {
   ExactRay ray(to_bt(from), to_bt(to), accept, context);
-  w.native().broadphase.rayTest(ray.from, ray.to, ray);
+  broadphase.rayTest(ray.from, ray.to, ray);
   if (!ray.hit) return false;
   out.object = ray.hit;
   out.child = ray.hit_child;

@@ -8,6 +8,7 @@
 //   3. The step: poses in, drag, Bullet, poses out
 //   4. PhysicsWorld and the current world's free functions
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/engine.h"
@@ -590,7 +591,10 @@ void WorldNative::sync_in(float dt) {
     }
     obj.setWorldTransform(collider_world_transform(*c));
     if (!is_static) obj.setInterpolationWorldTransform(obj.getWorldTransform());
-    world.updateSingleAabb(&obj);
+    // A volume riding on a body never sleeps, and Bullet bounds every awake object at the start of
+    // its step: bounding it here as well paid a second broadphase update (and its pair search
+    // against both trees) for each riding volume every step.
+    if (is_static || !obj.isActive()) world.updateSingleAabb(&obj);
     if (is_static) {
       btVector3 mn, mx;
       obj.getCollisionShape()->getAabb(obj.getWorldTransform(), mn, mx);
@@ -663,7 +667,13 @@ void WorldNative::step(float dt) {
   apply_pending();
   sync_in(dt);
   stepping = true;
-  world.stepSimulation(dt, 0, dt);
+  if (bullet_seconds) {
+    const auto t0 = std::chrono::steady_clock::now();
+    world.stepSimulation(dt, 0, dt);
+    *bullet_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  } else {
+    world.stepSimulation(dt, 0, dt);
+  }
   stepping = false;
   write_back();
   collect();

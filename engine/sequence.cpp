@@ -221,10 +221,11 @@ void SequenceScheduler::run_timed(double now, uint64_t frame) {
     size_t keep = 0;
     const size_t n = slot.size();
     for (size_t j = 0; j < n; ++j) {
-      // The records and frames of a slot are scattered in memory: fetch a few entries ahead.
-      if (j + 8 < n) {
-        __builtin_prefetch(slot[j + 8].frame_address);
-        __builtin_prefetch(&s.records[slot[j + 8].record]);
+      // The records and frames of a slot are scattered in memory: fetch them a memory latency ahead
+      // (16 resumes; 8 left the 100,000-sequence case waiting on memory).
+      if (j + 16 < n) {
+        __builtin_prefetch(slot[j + 16].frame_address);
+        __builtin_prefetch(&s.records[slot[j + 16].record]);
       }
       const Impl::Timer t = slot[j];
       if (t.deadline <= now) {

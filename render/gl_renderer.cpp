@@ -364,7 +364,9 @@ struct StreamBuffer {
     next = (next + 1) % kRing;
     glBindBuffer(target, ids[i]);
     if (bytes > capacity[i]) {
-      capacity[i] = bytes + bytes / 2;
+      // An eighth to spare: a level's vertex count moves little from frame to frame, and each of
+      // the ring's buffers is a copy in a software driver's memory.
+      capacity[i] = bytes + bytes / 8;
       glBufferData(target, static_cast<GLsizeiptr>(capacity[i]), nullptr, GL_DYNAMIC_DRAW);
     }
     if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);

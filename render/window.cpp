@@ -10,10 +10,16 @@ namespace ks::render {
 
 Window::~Window() { close(); }
 
+namespace {
+// The probe's start of SDL video, kept for the window that follows it: starting video connects to
+// the display, and stopping it to start it again at once cost the start-up 15-25 ms.
+bool g_probe_holds_video = false;
+}  // namespace
+
 bool Window::video_available() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  g_probe_holds_video = true;
   return true;
 }
 
@@ -28,7 +34,9 @@ bool Window::create(const std::string& title, int width, int height, bool fullsc
 
 bool Window::create(const WindowOptions& o) {
   close();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (g_probe_holds_video) {
+    g_probe_holds_video = false;  // this window takes over the probe's start
+  } else if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     log_error("window: no display ({}); run with --headless or set DISPLAY", SDL_GetError());
     return false;
   }

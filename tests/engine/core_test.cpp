@@ -471,6 +471,53 @@ TEST_F(EngineTest, ReparentingKeepsOrResetsTheWorldPlacement) {
   EXPECT_GT(b.placement_version(), v) << "a parent's move changes the child's world placement";
 }
 
+// World placements set under parents land where asked, for the object and for its children, however
+// they are set: position and rotation one by one or both at once.
+TEST_F(EngineTest, WorldPlacementUnderMovedTurnedAndScaledParentsLandsWhereAsked) {
+  struct Case {
+    const char* name;
+    Vec3 parent_pos;
+    Vec3 parent_euler;
+    Vec3 parent_scale;
+    bool together;
+  };
+  const Case cases[] = {
+      {"root parent, apart", Vec3(0), Vec3(0), Vec3(1), false},
+      {"moved and turned, apart", Vec3(10, 2, -4), Vec3(0, 90, 0), Vec3(1), false},
+      {"moved and turned, together", Vec3(10, 2, -4), Vec3(0, 90, 0), Vec3(1), true},
+      {"turned on two axes and scaled unevenly, together", Vec3(-3, 5, 7), Vec3(30, -60, 0), Vec3(2, 0.5f, 3),
+       true},
+  };
+  Scene& s = empty_scene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& grand = s.create("grand");
+    grand.set_position(c.parent_pos);
+    grand.set_rotation(euler_deg(c.parent_euler.x, c.parent_euler.y, c.parent_euler.z));
+    grand.set_local_scale(c.parent_scale);
+    GameObject& o = s.create("o", &grand);
+    GameObject& child = s.create("child", &o);
+    child.set_local_position({0, 0, 2});
+    const Vec3 want_pos(4, 1, 9);
+    const Quat want_rot = euler_deg(0, 45, 10);
+    (void)child.position();  // the child's world placement is cached before the move
+    const uint32_t v = child.placement_version();
+    if (c.together) {
+      o.set_position_and_rotation(want_pos, want_rot);
+    } else {
+      o.set_position(want_pos);
+      o.set_rotation(want_rot);
+    }
+    EXPECT_NEAR(glm::distance(o.position(), want_pos), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(o.rotation(), want_rot)), 1.0f, 1e-5f);
+    EXPECT_GT(child.placement_version(), v);
+    // The child rides along, at its own place in o's new frame.
+    const Vec3 ahead = Vec3(o.world_matrix() * Vec4(0, 0, 2, 1));
+    EXPECT_NEAR(glm::distance(child.position(), ahead), 0.0f, 1e-3f);
+    EXPECT_GT(glm::distance(child.position(), Vec3(0, 0, 2)), 0.5f);
+  }
+}
+
 TEST_F(EngineTest, PathsFindObjectsByScenePathOrAnywhereByName) {
   e.register_scene("Main_Menu", [](Scene& s) {
     GameObject& canvas = s.create("Canvas");

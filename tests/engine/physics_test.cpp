@@ -297,6 +297,49 @@ TEST_F(PhysicsTest, TriggerOnAChildOfABodyReportsToTheBodyObjectAndFollowsIt) {
   EXPECT_EQ(count(car_log, "exit:fuel"), 1);
 }
 
+// A traffic car: a kinematic body moved by its object every frame, with a volume on a child. The
+// volume is bounded where the car is at each step, so it meets what lies ahead, asleep or static,
+// and leaves it behind.
+TEST_F(PhysicsTest, VolumeRidingAMovedKinematicCarMeetsRestingAndStaticThings) {
+  struct Case {
+    const char* what;
+    bool dynamic;  // a crate that fell asleep on the ground, else a static stop zone
+  };
+  const Case cases[] = {{"a resting crate", true}, {"a static zone", false}};
+  ground();
+  float x = -20.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameObject& thing = make("Thing", Vec3(x, 0.5f, 20), "thing");
+    if (c.dynamic) {
+      thing.add_component<BoxCollider>(Vec3(1));
+      thing.add_component<Rigidbody>();
+    } else {
+      thing.add_component<BoxCollider>(Vec3(1), Vec3(0), true);
+    }
+    GameObject& car = make("Traffic_Car", Vec3(x, 0.8f, 0), "Traffic");
+    car.add_component<Rigidbody>().set_kinematic(true);
+    car.add_component<BoxCollider>(Vec3(1.8f, 1.2f, 4.0f), Vec3(0, 0.4f, 0));
+    GameObject& volume = eng.persistent_scene().create("Car_Volume", &car);
+    volume.set_tag("Car");
+    volume.add_component<BoxCollider>(Vec3(2.6f, 1.8f, 5.0f), Vec3(0, 0.4f, 0), true);
+    std::vector<std::string> log;
+    volume.add_component<Recorder>(&log);
+    step(200);  // the crate settles and sleeps meanwhile
+    ASSERT_EQ(count(log, "enter:thing"), 0);
+    // 10 m/s up the road, placed by the game each frame as a path follower does, 40 m in all.
+    for (int i = 0; i < 240; ++i) {
+      car.set_position_and_rotation(car.position() + Vec3(0, 0, 10.0f / 60.0f), car.rotation());
+      eng.frame(1.0f / 60.0f);
+    }
+    EXPECT_EQ(count(log, "enter:thing"), 1);
+    EXPECT_EQ(count(log, "exit:thing"), 1) << "the car ends 20 m past it";
+    thing.set_active(false);
+    car.set_active(false);
+    x += 20.0f;
+  }
+}
+
 TEST_F(PhysicsTest, EventsNeedABodyOnOneSideKinematicIncluded) {
   GameObject& zone = make("Zone", Vec3(0), "zone");
   zone.add_component<BoxCollider>(Vec3(2), Vec3(0), true);

@@ -11,6 +11,19 @@
 
 namespace ks {
 
+namespace {
+
+template <class T>
+T* component_of(GameObject* o, Ref<T>& cache) {
+  if (!o) return nullptr;
+  if (T* c = cache.get(); c && &c->object() == o) return c;
+  T* c = o->get_component<T>();
+  cache = c;
+  return c;
+}
+
+}  // namespace
+
 void GamePlayHud::on_start() {
   std::vector<BrakeLightsMange*> boosts;
   engine().find_components(boosts, true);
@@ -42,10 +55,10 @@ void GamePlayHud::on_late_update() {
     GameObject* ad = nos_ad.get();
     GameObject* use = nos_use.get();
     const bool offered = (ad && ad->active_self()) || (use && use->active_self());
-    if (Image* pad = race->get_component<Image>(); pad && pad->enabled() != offered) pad->set_enabled(offered);
-    if (auto* own = race->get_component<Selectable>()) {
-      for (GameObject* b : {ad, use})
-        if (auto* sel = b ? b->get_component<Selectable>() : nullptr) sel->interactable = own->interactable;
+    if (Image* pad = component_of(race, m_race_pad); pad && pad->enabled() != offered) pad->set_enabled(offered);
+    if (auto* own = component_of(race, m_race_selectable)) {
+      if (auto* sel = component_of(ad, m_ad_selectable)) sel->interactable = own->interactable;
+      if (auto* sel = component_of(use, m_use_selectable)) sel->interactable = own->interactable;
     }
   }
 }

@@ -14,6 +14,7 @@
 namespace ks {
 
 class Image;
+class Selectable;
 class Text;
 
 class GamePlayHud : public Component {
@@ -36,6 +37,12 @@ class GamePlayHud : public Component {
 
  protected:
   void on_start() override;
+
+ private:
+  // The buttons' components, found once rather than by a walk over each object's components every
+  // frame; found again when the object changes or the component goes.
+  Ref<Image> m_race_pad;
+  Ref<Selectable> m_race_selectable, m_ad_selectable, m_use_selectable;
 };
 
 }  // namespace ks
