@@ -13,6 +13,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio_source.h"
+#include "engine/key_shortcut.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -24,6 +25,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/front_end/ProfileSelctionScrpt.h"
 #include "game/front_end/orbit_drag_area.h"
+#include "scenes/controls_panel.h"
 #include "scenes/fps_overlay.h"
 #include "scenes/game_play/dressing_pieces.h"
 #include "scenes/game_play/level_data.h"
@@ -107,6 +109,12 @@ Button& back_button(GameObject& p, GameObject& menu, const char* which) {
   b.on_click_call(menu, "BackFun", std::string(which));
   return b;
 }
+
+/// Where the keys and the controller start on a panel: its main choice.
+void keys_start_here(Button& b) { add_key_shortcut(b.object(), Action::Count).focus_first = true; }
+
+/// The panel's way back for Escape and the controller's B, on a button not named back or close.
+void keys_back_here(Button& b) { add_key_shortcut(b.object(), Action::Count, true); }
 
 // ------------------------------------------------------------------------- garage and camera
 
@@ -238,6 +246,7 @@ GameObject& level_panel(GameObject& canvas, GameObject& menu, const ClassicLevel
     const float x = (float(col) - float(in_row - 1) * 0.5f) * 220.0f;
     const float y = 90.0f - float(row) * 130.0f;
     Button& b = level_button(p, menu, data, first + i, {x, y}, color);
+    if (i == 0) keys_start_here(b);
     const size_t at = first_position + size_t(i);
     if (buttons.size() <= at) buttons.resize(at + 1);
     buttons[at] = b;
@@ -289,13 +298,16 @@ void build_main_menu(Scene& s) {
     band.raycast_target = false;
     label(main, "Title", {0, 1}, {20, -50}, {440, 100}, "Kerbside", 76, kGold, true);
     label(main, "Subtitle", {0, 1}, {20, -150}, {440, 40}, "driving school & parking", 26);
-    button(main, "Start_Btn", {0, 1}, {70, -230}, {340, 80}, "PLAY", kGreen, 34)
-        .on_click_call(menu_obj, "Main_Menu_Buttons", std::string("start"));
+    Button& start = button(main, "Start_Btn", {0, 1}, {70, -230}, {340, 80}, "PLAY", kGreen, 34);
+    start.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("start"));
+    keys_start_here(start);
     Button& settings = button(main, "Settings_Btn", {0, 1}, {70, -330}, {340, 70}, "SETTINGS", kBlue);
     button(main, "Camera_Btn", {0, 1}, {70, -420}, {340, 70}, "CAMERA", kGrey)
         .on_click_call(menu_obj, "Change_Cmera_Main_Menu");
-    button(main, "Exit_Btn", {0, 1}, {70, -510}, {340, 70}, "QUIT", kRed)
-        .on_click_call(menu_obj, "Main_Menu_Buttons", std::string("exit"));
+    Button& quit = button(main, "Exit_Btn", {0, 1}, {70, -510}, {340, 70}, "QUIT", kRed);
+    quit.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("exit"));
+    // The root of the menus: back asks whether to leave the game.
+    keys_back_here(quit);
     button(main, "Privacy_Btn", {0, 0}, {40, 30}, {190, 44}, "Privacy", kGrey, 20)
         .on_click_call(menu_obj, "Links", std::string("https://kerbside.example.org/privacy"));
     button(main, "More_Games_Btn", {0, 0}, {250, 30}, {190, 44}, "More games", kGrey, 20)
@@ -311,8 +323,11 @@ void build_main_menu(Scene& s) {
   GameObject& exit_panel = panel(canvas, "Exit_Panel", "Quit the game?");
   button(exit_panel, "Yes_Btn", {0.5f, 0.5f}, {-140, -20}, {220, 80}, "YES", kRed)
       .on_click_call(menu_obj, "Main_Menu_Buttons", std::string("yes"));
-  button(exit_panel, "No_Btn", {0.5f, 0.5f}, {140, -20}, {220, 80}, "NO", kGreen)
-      .on_click_call(menu_obj, "Main_Menu_Buttons", std::string("no"));
+  Button& stay = button(exit_panel, "No_Btn", {0.5f, 0.5f}, {140, -20}, {220, 80}, "NO", kGreen);
+  stay.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("no"));
+  // A stray Enter must not end the game: the keys start on staying, and back is staying too.
+  keys_start_here(stay);
+  keys_back_here(stay);
   mm.Exit_Panel = exit_panel;
 
   // ---- garage ----
@@ -368,13 +383,16 @@ void build_main_menu(Scene& s) {
     GameObject& coins = ui::make_rect(garage_panel, "BuyButtonCoins", {0.5f, 0}, {0, 40}, {200, 50});
     label(coins, "Text", {0.5f, 0.5f}, {0, 0}, {200, 50}, "COINS", 22);
     mm.BuyButtonCoins = coins;
-    button(garage_panel, "Play_Btn", {1, 0}, {-30, 30}, {220, 80}, "NEXT", kGreen, 32)
-        .on_click_call(menu_obj, "Main_Menu_Buttons", std::string("play"));
+    Button& next = button(garage_panel, "Play_Btn", {1, 0}, {-30, 30}, {220, 80}, "NEXT", kGreen, 32);
+    next.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("play"));
+    keys_start_here(next);
     back_button(garage_panel, menu_obj, "Vehicleselectionback");
 
     GameObject& poor = panel(canvas, "Not_Enough_Cashh_Panel", "Not enough points", false);
     label(poor, "Text", {0.5f, 0.5f}, {0, 40}, {900, 60}, "Finish more levels to earn points.", 30);
-    on_click_swap(button(poor, "Ok_Btn", {0.5f, 0.5f}, {0, -80}, {200, 70}, "OK", kBlue), nullptr, &poor);
+    Button& poor_ok = button(poor, "Ok_Btn", {0.5f, 0.5f}, {0, -80}, {200, 70}, "OK", kBlue);
+    on_click_swap(poor_ok, nullptr, &poor);
+    keys_back_here(poor_ok);
     mm.Not_Enough_Cashh_Panel = poor;
   }
   mm.Vehicle_Selection_Panel = garage_panel;
@@ -395,8 +413,9 @@ void build_main_menu(Scene& s) {
                                {"ParkingJam_Btn", "PARKING\nJAM", "ParkingJambtn", kRed}};
     float x = -480;
     for (const ModeButton& m : list) {
-      button(modes, m.name, {0.5f, 0.5f}, {x, 0}, {210, 200}, m.text, m.color, 28)
-          .on_click_call(menu_obj, "Main_Menu_Buttons", std::string(m.arg));
+      Button& b = button(modes, m.name, {0.5f, 0.5f}, {x, 0}, {210, 200}, m.text, m.color, 28);
+      b.on_click_call(menu_obj, "Main_Menu_Buttons", std::string(m.arg));
+      if (x == -480) keys_start_here(b);
       x += 240;
     }
     back_button(modes, menu_obj, "Modeselectionback");
@@ -406,8 +425,9 @@ void build_main_menu(Scene& s) {
   // ---- weather ----
   GameObject& weather = panel(canvas, "Weather_Selection_Panel", "Day or night?");
   {
-    button(weather, "Day_Btn", {0.5f, 0.5f}, {-180, 0}, {300, 220}, "DAY", {0.85f, 0.62f, 0.15f, 1}, 40)
-        .on_click_call(menu_obj, "Main_Menu_Buttons", std::string("day"));
+    Button& day = button(weather, "Day_Btn", {0.5f, 0.5f}, {-180, 0}, {300, 220}, "DAY", {0.85f, 0.62f, 0.15f, 1}, 40);
+    day.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("day"));
+    keys_start_here(day);
     // No label of make_button: children 0 and 1 are the locked and unlocked looks.
     Button& night = ui::make_button(weather, "Night_Mode_Btn", {0.5f, 0.5f}, {180, 0}, {300, 220}, {},
                                     {0.16f, 0.2f, 0.42f, 1});
@@ -465,6 +485,7 @@ void build_main_menu(Scene& s) {
     ok.on_click_call(volume_obj, "SaveSoundSetting");
     ok.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("settingoff"));
     on_click_swap(ok, nullptr, &settings);
+    keys_back_here(ok);
     mm.MusicSlider = music;
     mm.VfxSlider = fx;
     const ObjectHandle menu_h = menu_obj.handle(), vol_h = volume_obj.handle();
@@ -488,6 +509,13 @@ void build_main_menu(Scene& s) {
       volumes.Sound_Effect_Audio.push_back(sm->Other_Musics);
     }
     on_click_swap(*main.find_child("Settings_Btn")->get_component<Button>(), &settings, nullptr);
+  }
+
+  // The key bindings open from the settings panel and close back onto it.
+  {
+    GameObject& controls = build_controls_panel(canvas);
+    Button& keys = button(settings, "Keys_Btn", {0.5f, 0}, {-300, 70}, {220, 70}, "KEYS", kBlue);
+    on_click_swap(keys, &controls, nullptr);
   }
 
   // ---- loading, notices, transition ----

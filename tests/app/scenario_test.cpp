@@ -17,8 +17,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // A script that taps one key at 1 s and quits at 3 s.
+// A level opens behind an advert; both runs close it the same way before the press under test.
+const char* const kCloseAdvert = "at 1.2 click DontDestroyOnLoad/AdLayer/AdFullscreen/AdClose\n";
+
 std::string fmt_line(const std::string& key) {
-  return "at 1 key " + key + " down\nat 1 key " + key + " up\nat 3 quit\n";
+  return std::string(kCloseAdvert) + "at 1.5 key " + key + " down\nat 1.5 key " + key + " up\nat 3 quit\n";
 }
 
 TEST(ScenarioParse, ReadsEveryVerbWithItsArguments) {
@@ -208,8 +211,10 @@ TEST_F(KerbsideRun, LevelsAndVehiclesTheGameDoesNotOfferAreRefusedSayingWhichItD
 TEST_F(KerbsideRun, ARecordedSessionReplaysToTheSameEndState) {
   const fs::path script = write("s.txt", R"(at 0.5 key up down
 at 0.7 key up up
-at 1 key b down
-at 1.1 key b up
+at 1.2 key return down
+at 1.3 key return up
+at 1.4 key b down
+at 1.45 key b up
 at 1.5 key up down
 at 2 pad-axis lefty -0.8
 at 2.2 pad x down
@@ -246,7 +251,8 @@ at 6.5 key escape up
 
 // A key chosen on the controls screen is the key on the next start of the game.
 TEST_F(KerbsideRun, AKeyChosenOnTheControlsScreenIsKeptForTheNextRun) {
-  const fs::path choose = write("choose.txt", R"(at 0.5 click Main_Menu/Main_Menu/Canvas/Controls
+  const fs::path choose = write("choose.txt", R"(at 0.3 click Main_Menu/Main_Menu/Canvas/Main_Menu_Panel/Settings_Btn
+at 0.5 click Main_Menu/Main_Menu/Canvas/Settings_Panel/Keys_Btn
 at 1 click Main_Menu/Main_Menu/Canvas/Controls_Panel/Window/Key_seat_belt
 at 1.5 key k down
 at 1.6 key k up
@@ -254,8 +260,11 @@ at 2 quit
 )");
   const RunResult first = run("--scene Main_Menu --script " + choose.string());
   ASSERT_EQ(first.status, 0) << first.err;
-  const fs::path drive = write("drive.txt", R"(at 1 key k down
-at 1.1 key k up
+  // The level opens behind an advert: Enter closes it first.
+  const fs::path drive = write("drive.txt", R"(at 1.2 key return down
+at 1.3 key return up
+at 1.4 key k down
+at 1.5 key k up
 at 1.5 key up down
 at 4 quit
 )");
@@ -277,7 +286,7 @@ TEST_F(KerbsideRun, AKeyAndAClickOnTheSameButtonLeaveTheSameGame) {
   for (const Case& c : {Case{"return", "Game_Play/Canvas/Skip_Cutscene"}, Case{"p", "Game_Play/Canvas/Pause_Btn"}}) {
     SCOPED_TRACE(c.key);
     const fs::path by_key = write("k.txt", fmt_line(c.key));
-    const fs::path by_click = write("c.txt", std::string("at 1 click ") + c.button + "\nat 3 quit\n");
+    const fs::path by_click = write("c.txt", std::string(kCloseAdvert) + "at 1.5 click " + c.button + "\nat 3 quit\n");
     fs::remove_all(dir / "data");
     const RunResult k = run("--level 0 --script " + by_key.string());
     fs::remove_all(dir / "data");

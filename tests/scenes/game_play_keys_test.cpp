@@ -251,25 +251,25 @@ TEST_F(GameplayKeys, OnScreenDrivingControlsComeWithATouchAndGoWithAKeyWhileTheG
   TouchOnly::always_shown = false;
 }
 
-TEST_F(GameplayKeys, TheLevelPickerWalksByKeysFitsEveryWindowAndEscapeLeaves) {
+const std::string kMenu = "Main_Menu/Main_Menu/Canvas/";
+
+TEST_F(GameplayKeys, TheMenuWalksByKeysFitsEveryWindowAndAControllerAloneReachesALevel) {
   register_classic_scenes();
   eng.load_scene_now(eng.scene_index("Main_Menu"));
   frames(1);
   tap(Key::Right);
-  EXPECT_EQ(ui_system.nav_focus(), &at("Main_Menu/Main_Menu/Canvas/Level_0")) << "the first key takes the first widget";
-  tap(Key::Right);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_1");
+  EXPECT_EQ(ui_system.nav_focus(), &at(kMenu + "Main_Menu_Panel/Start_Btn")) << "the first key takes the main choice";
   tap(Key::Down);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_11") << "straight down to the parking row";
-  tap(Key::Up);
-  tap(Key::Up);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Controls") << "the row above, nearest first";
-  tap(Key::Right);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Exit");
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Settings_Btn");
   tap(Key::Down);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_9") << "the nearest below";
-  tap(Key::Left);
-  EXPECT_EQ(ui_system.nav_focus()->name(), "Level_8");
+  tap(Key::Down);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Exit_Btn");
+  tap(Key::Down);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Privacy_Btn") << "the nearest below";
+  tap(Key::Right);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "More_Games_Btn");
+  tap(Key::Up);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Exit_Btn");
 
   std::vector<RectTransform*> rects;
   at("Main_Menu/Main_Menu/Canvas").get_components_in_children(rects, true);
@@ -283,16 +283,75 @@ TEST_F(GameplayKeys, TheLevelPickerWalksByKeysFitsEveryWindowAndEscapeLeaves) {
   }
   eng.input().set_screen_size({1280, 720});
 
+  // The controller's A on each panel's main choice, panel after panel, to a level loading.
+  for (int i = 0; i < 3; ++i) pad_tap(PadButton::DPadUp);
+  ASSERT_EQ(ui_system.nav_focus()->name(), "Start_Btn");
+  struct Step {
+    const char* focused;
+    const char* arrives;
+  };
+  for (const Step& st : {Step{"Main_Menu_Panel/Start_Btn", "Vehicle_Selection_Panel"},
+                         Step{"Vehicle_Selection_Panel/Play_Btn", "Mode_Selection_Panel"},
+                         Step{"Mode_Selection_Panel/Mode1_Btn", "Weather_Selection_Panel"},
+                         Step{"Weather_Selection_Panel/Day_Btn", "Levelselection_MD1"}}) {
+    // A fresh panel: its main choice has the focus before any move.
+    EXPECT_EQ(ui_system.nav_focus(), &at(kMenu + st.focused)) << st.focused;
+    pad_tap(PadButton::A);
+    run(2.5f);
+    EXPECT_TRUE(shown(kMenu + st.arrives)) << "A on " << st.focused;
+  }
+  EXPECT_EQ(ui_system.nav_focus(), &at(kMenu + "Levelselection_MD1/Level_0"));
   pad_tap(PadButton::A);
-  EXPECT_TRUE(shown("Main_Menu/Main_Menu/Canvas/Loading_Panel")) << "the controller's A pressed the focused level";
+  EXPECT_TRUE(shown(kMenu + "Loading_Panel")) << "the controller's A pressed the focused level";
   EXPECT_FALSE(eng.quit_requested());
 }
 
-TEST_F(GameplayKeys, EscapeOnTheLevelPickerIsItsExit) {
+// Escape on each panel is that panel's way back; at the root it asks before leaving, and only "yes"
+// leaves.
+TEST_F(GameplayKeys, EscapeOnEachMenuPanelGoesBackAndAtTheRootAsksBeforeQuitting) {
   register_classic_scenes();
+  struct Case {
+    const char* panel;
+    const char* back_to;  // empty: the panel closes over the main panel
+  };
+  const Case cases[] = {{"Vehicle_Selection_Panel", "Main_Menu_Panel"},
+                        {"Mode_Selection_Panel", "Vehicle_Selection_Panel"},
+                        {"Weather_Selection_Panel", "Mode_Selection_Panel"},
+                        {"Levelselection_MD1", "Weather_Selection_Panel"},
+                        {"Levelselection_Parking", "Mode_Selection_Panel"},
+                        {"Levelselection_MD4", "Weather_Selection_Panel"},
+                        {"Settings_Panel", ""},
+                        {"Not_Enough_Cashh_Panel", ""},
+                        {"Exit_Panel", "Main_Menu_Panel"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    eng.load_scene_now(eng.scene_index("Main_Menu"));
+    frames(1);
+    if (*c.back_to) at(kMenu + "Main_Menu_Panel").set_active(false);
+    at(kMenu + c.panel).set_active(true);
+    frames(1);
+    tap(Key::Escape);
+    run(2.5f);
+    EXPECT_FALSE(shown(kMenu + c.panel));
+    EXPECT_TRUE(shown(kMenu + (*c.back_to ? c.back_to : "Main_Menu_Panel")));
+    EXPECT_FALSE(eng.quit_requested());
+  }
+
   eng.load_scene_now(eng.scene_index("Main_Menu"));
   frames(1);
   tap(Key::Escape);
+  run(2.5f);
+  ASSERT_TRUE(shown(kMenu + "Exit_Panel")) << "Escape on the main panel is its QUIT";
+  EXPECT_FALSE(eng.quit_requested());
+  tap(Key::Return);
+  run(2.5f);
+  EXPECT_FALSE(eng.quit_requested()) << "the keys start on NO: a stray Enter stays";
+  EXPECT_TRUE(shown(kMenu + "Main_Menu_Panel"));
+  tap(Key::Escape);
+  run(2.5f);
+  tap(Key::Left);
+  EXPECT_EQ(ui_system.nav_focus()->name(), "Yes_Btn");
+  tap(Key::Return);
   EXPECT_TRUE(eng.quit_requested());
 }
 
@@ -300,8 +359,11 @@ TEST_F(GameplayKeys, TheControlsScreenBindsTheNextKeyKeepsItAndResets) {
   register_classic_scenes();
   eng.load_scene_now(eng.scene_index("Main_Menu"));
   frames(1);
-  const std::string panel = "Main_Menu/Main_Menu/Canvas/Controls_Panel";
-  click("Main_Menu/Main_Menu/Canvas/Controls");
+  const std::string panel = kMenu + "Controls_Panel";
+  click(kMenu + "Main_Menu_Panel/Settings_Btn");
+  frames(1);
+  ASSERT_TRUE(shown(kMenu + "Settings_Panel"));
+  click(kMenu + "Settings_Panel/Keys_Btn");
   frames(1);
   ASSERT_TRUE(shown(panel));
   auto key_label = [&](const char* action) {
@@ -335,7 +397,8 @@ TEST_F(GameplayKeys, TheControlsScreenBindsTheNextKeyKeepsItAndResets) {
   EXPECT_FALSE(prefs->has_key("Binding_seat_belt"));
   tap(Key::Escape);
   EXPECT_FALSE(shown(panel)) << "Escape is the panel's Back";
-  EXPECT_FALSE(eng.quit_requested()) << "and only the panel's";
+  EXPECT_TRUE(shown(kMenu + "Settings_Panel")) << "and only the panel's: the settings are under it";
+  EXPECT_FALSE(eng.quit_requested());
 }
 
 }  // namespace
