@@ -24,6 +24,8 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/front_end/ProfileSelctionScrpt.h"
 #include "game/front_end/orbit_drag_area.h"
+#include "game/services/Ad_link.h"
+#include "platform/video_player.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/car_setup.h"
@@ -243,6 +245,24 @@ GameObject& level_panel(GameObject& canvas, GameObject& menu, const ClassicLevel
   return p;
 }
 
+/// The cross-promotion widget: a button that opens the promoted app's address, whose face the
+/// remote picture covers once it has arrived. Without a media address the picture is hidden and the
+/// button's own caption shows. The video player has no picture of its own to show here.
+GameObject& build_cross_promotion(Scene& s, GameObject& main, GameObject& menu_obj) {
+  Button& promo = button(main, "Cross_Promotion", {1, 0}, {-40, 40}, {240, 150}, "TRY OUR\nOTHER GAME", kPurple, 22);
+  promo.on_click_call(menu_obj, "Application_Fun", std::string());
+  GameObject& face = ui::make_rect(promo.object(), "adImageObject", {0.5f, 0.5f}, {0, 0}, {228, 138});
+  RawImage& picture = face.add_component<RawImage>();
+  picture.raycast_target = false;
+  GameObject& screen = ui::make_rect(promo.object(), "videoPlayer", {0.5f, 0.5f}, {0, 0}, {228, 138});
+  VideoPlayer& player = screen.add_component<VideoPlayer>();
+  Ad_link& link = s.create("Ad_link", &promo.object()).add_component<Ad_link>();
+  link.rawImage = picture;
+  link.videoPlayer = player;
+  link.adImageObject = face;
+  return promo.object();
+}
+
 struct Panels {
   GameObject* main = nullptr;
   GameObject* garage_back = nullptr;
@@ -297,9 +317,7 @@ void build_main_menu(Scene& s) {
         .on_click_call(menu_obj, "Links", std::string("https://kerbside.example.org/privacy"));
     button(main, "More_Games_Btn", {0, 0}, {250, 30}, {190, 44}, "More games", kGrey, 20)
         .on_click_call(menu_obj, "Links", std::string("https://kerbside.example.org/games"));
-    Button& promo = button(main, "Cross_Promotion", {1, 0}, {-40, 40}, {220, 120}, "TRY OUR\nOTHER GAME", kPurple, 22);
-    promo.on_click_call(menu_obj, "Application_Fun", std::string());
-    mm.Cross_Promotion = promo.object();
+    mm.Cross_Promotion = build_cross_promotion(s, main, menu_obj);
     settings.object().set_name("Settings_Btn");
     mm.Main_Menu_Panel = main;
   }
