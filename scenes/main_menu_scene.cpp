@@ -128,7 +128,8 @@ Garage build_garage(Scene& s, const ClassicLevels& data) {
   auto& pr = add_model_renderer(plate);
   pr.parts.clear();
   pr.add_part(MeshShape::Cylinder, {0, 0.1f, 0}, {7.5f, 0.2f, 7.5f});
-  pr.set_material(paint.of({0.42f, 0.44f, 0.48f, 1}));
+  // Dark enough that the lamps above do not burn it white under the garage's captions.
+  pr.set_material(paint.of({0.16f, 0.17f, 0.2f, 1}));
 
   GameObject& table = s.create("Turntable", &root);
   auto& spin = table.add_component<Rotate_GameobjctInput>();
@@ -254,6 +255,7 @@ GameObject& build_cross_promotion(Scene& s, GameObject& main, GameObject& menu_o
   GameObject& face = ui::make_rect(promo.object(), "adImageObject", {0.5f, 0.5f}, {0, 0}, {228, 138});
   RawImage& picture = face.add_component<RawImage>();
   picture.raycast_target = false;
+  picture.set_enabled(false);  // until the picture has arrived: the caption shows meanwhile
   GameObject& screen = ui::make_rect(promo.object(), "videoPlayer", {0.5f, 0.5f}, {0, 0}, {228, 138});
   VideoPlayer& player = screen.add_component<VideoPlayer>();
   Ad_link& link = s.create("Ad_link", &promo.object()).add_component<Ad_link>();
@@ -371,6 +373,7 @@ void build_main_menu(Scene& s) {
       mm.Vehicle_Prices.push_back(price);
     }
     mm.Cars_Points_Text = label(garage_panel, "Cars_Points_Text", {0.5f, 0}, {0, 190}, {300, 50}, "", 30, kGold, true);
+    ui::make_image(garage_panel, "Owned_Band", {0.5f, 0}, {0, 190}, {520, 44}, kPanel).raycast_target = false;
     mm.OWNED_Text = label(garage_panel, "OWNED_Text", {0.5f, 0}, {0, 190}, {500, 40}, "Owned cars can be driven", 24, kWhite, true);
     Button& buy = button(garage_panel, "buy_btn", {0.5f, 0}, {-200, 110}, {200, 80}, "BUY", kOrange);
     buy.on_click_call(menu_obj, "BuyFun");
