@@ -28,6 +28,8 @@
 #include "scenes/controls_panel.h"
 #include "scenes/fps_overlay.h"
 #include "scenes/game_play/dressing_pieces.h"
+#include "game/services/Ad_link.h"
+#include "platform/video_player.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/car_setup.h"
@@ -136,7 +138,8 @@ Garage build_garage(Scene& s, const ClassicLevels& data) {
   auto& pr = add_model_renderer(plate);
   pr.parts.clear();
   pr.add_part(MeshShape::Cylinder, {0, 0.1f, 0}, {7.5f, 0.2f, 7.5f});
-  pr.set_material(paint.of({0.42f, 0.44f, 0.48f, 1}));
+  // Dark enough that the lamps above do not burn it white under the garage's captions.
+  pr.set_material(paint.of({0.16f, 0.17f, 0.2f, 1}));
 
   GameObject& table = s.create("Turntable", &root);
   auto& spin = table.add_component<Rotate_GameobjctInput>();
@@ -255,6 +258,25 @@ GameObject& level_panel(GameObject& canvas, GameObject& menu, const ClassicLevel
   return p;
 }
 
+/// The cross-promotion widget: a button that opens the promoted app's address, whose face the
+/// remote picture covers once it has arrived. Without a media address the picture is hidden and the
+/// button's own caption shows. The video player has no picture of its own to show here.
+GameObject& build_cross_promotion(Scene& s, GameObject& main, GameObject& menu_obj) {
+  Button& promo = button(main, "Cross_Promotion", {1, 0}, {-40, 40}, {240, 150}, "TRY OUR\nOTHER GAME", kPurple, 22);
+  promo.on_click_call(menu_obj, "Application_Fun", std::string());
+  GameObject& face = ui::make_rect(promo.object(), "adImageObject", {0.5f, 0.5f}, {0, 0}, {228, 138});
+  RawImage& picture = face.add_component<RawImage>();
+  picture.raycast_target = false;
+  picture.set_enabled(false);  // until the picture has arrived: the caption shows meanwhile
+  GameObject& screen = ui::make_rect(promo.object(), "videoPlayer", {0.5f, 0.5f}, {0, 0}, {228, 138});
+  VideoPlayer& player = screen.add_component<VideoPlayer>();
+  Ad_link& link = s.create("Ad_link", &promo.object()).add_component<Ad_link>();
+  link.rawImage = picture;
+  link.videoPlayer = player;
+  link.adImageObject = face;
+  return promo.object();
+}
+
 struct Panels {
   GameObject* main = nullptr;
   GameObject* garage_back = nullptr;
@@ -312,9 +334,7 @@ void build_main_menu(Scene& s) {
         .on_click_call(menu_obj, "Links", std::string("https://kerbside.example.org/privacy"));
     button(main, "More_Games_Btn", {0, 0}, {250, 30}, {190, 44}, "More games", kGrey, 20)
         .on_click_call(menu_obj, "Links", std::string("https://kerbside.example.org/games"));
-    Button& promo = button(main, "Cross_Promotion", {1, 0}, {-40, 40}, {220, 120}, "TRY OUR\nOTHER GAME", kPurple, 22);
-    promo.on_click_call(menu_obj, "Application_Fun", std::string());
-    mm.Cross_Promotion = promo.object();
+    mm.Cross_Promotion = build_cross_promotion(s, main, menu_obj);
     settings.object().set_name("Settings_Btn");
     mm.Main_Menu_Panel = main;
   }
@@ -371,6 +391,7 @@ void build_main_menu(Scene& s) {
       mm.Vehicle_Prices.push_back(price);
     }
     mm.Cars_Points_Text = label(garage_panel, "Cars_Points_Text", {0.5f, 0}, {0, 190}, {300, 50}, "", 30, kGold, true);
+    ui::make_image(garage_panel, "Owned_Band", {0.5f, 0}, {0, 190}, {520, 44}, kPanel).raycast_target = false;
     mm.OWNED_Text = label(garage_panel, "OWNED_Text", {0.5f, 0}, {0, 190}, {500, 40}, "Owned cars can be driven", 24, kWhite, true);
     Button& buy = button(garage_panel, "buy_btn", {0.5f, 0}, {-200, 110}, {200, 80}, "BUY", kOrange);
     buy.on_click_call(menu_obj, "BuyFun");

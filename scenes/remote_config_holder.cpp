@@ -18,13 +18,17 @@ FirebaseRemoteConfigHandler& add_remote_config_components(GameObject& o, bool sw
   return handler;
 }
 
+void add_push_components(GameObject& o) {
+  // Push messages are logged, and on a phone the notification permission is asked. The game group's
+  // variant: the plug-in one would ask on the desktop too, in a dialog over whatever is showing.
+  o.add_component<game::FirebaseMessagingManager>();
+  o.add_component<NotificationPermission>();
+}
+
 GameObject& create_switch_holder(Engine& e) {
   GameObject& o = e.persistent_scene().create("Remote_Config");
   add_remote_config_components(o, true);
-  // Push messages are logged, and on a phone the notification permission is asked. The game group's
-  // variant: the plug-in one would ask on the desktop too, in a dialog over the level.
-  o.add_component<game::FirebaseMessagingManager>();
-  o.add_component<NotificationPermission>();
+  add_push_components(o);
   // The splash copies the table once, 2 s after its handler started, when the first fetch has
   // normally been activated. Without a splash the switches are copied at once from the shipped
   // values and once more when that first activation has refreshed the table, so a --remote-config

@@ -14,6 +14,9 @@ class GameObject;
 /// Adds a FirebaseRemoteConfigHandler holding the shipped table and an `adscalling` component,
 /// enabled or left for the caller to enable.
 FirebaseRemoteConfigHandler& add_remote_config_components(GameObject& o, bool switches_enabled);
+/// Push messaging for the rest of the run: the game group's FirebaseMessagingManager and the
+/// notification permission. Both start on the object's first frame; add them once per run.
+void add_push_components(GameObject& o);
 /// The holder a level opened with --level gets, as the splash would have left it: a root
 /// "Remote_Config" kept across scenes, its switches copied at once from the shipped table and again
 /// after the first fetch has been activated, with the game group's push-messaging manager and the

@@ -1,6 +1,7 @@
 // "Splash", the classic splash (build index 0): the title card, the audio service and the frame
 // settings made once per run, and "Remote_Config", hidden, carrying the remote-configuration handler
-// and the disabled advert switches that the splash sequence wakes in turn.
+// and the disabled advert switches that the splash sequence wakes in turn, and push messaging, which
+// starts when that object is shown and stays with it for the run.
 #include "scenes/splash_scene.h"
 
 #include "engine/render_components.h"
@@ -30,10 +31,13 @@ void build_splash_scene(Scene& s) {
   s.create("PluginManager").add_component<PluginManager>();
 
   GameObject& remote = s.create("Remote_Config");
-  if (!FirebaseRemoteConfigHandler::Instance)
+  // The handler, and with it push messaging, once per run: a second visit brings only switches.
+  if (!FirebaseRemoteConfigHandler::Instance) {
     add_remote_config_components(remote, false);
-  else
+    add_push_components(remote);
+  } else {
     remote.add_component<adscalling>().set_enabled(false);
+  }
   remote.set_active(false);
 
   GameObject& splash = s.create("Splashscenescript");

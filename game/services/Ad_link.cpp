@@ -37,7 +37,11 @@ Sequence Ad_link::picture(std::string url) {
   co_await wait_for(request);
   if (request->ok) {
     m_picture = request->texture;
-    if (RawImage* img = rawImage.get()) img->texture_id = m_picture->id();
+    // A scene may keep the display switched off until there is a picture for it.
+    if (RawImage* img = rawImage.get()) {
+      img->texture_id = m_picture->id();
+      img->set_enabled(true);
+    }
     m_state = "picture shown";
   } else {
     log_error("Image load failed: " + clean_log_text(request->error));

@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "engine/audio_clip.h"
+#include "engine/audio_source.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
@@ -21,6 +23,8 @@
 #include "game/stations/RCC_CONVAS_MANGE.h"
 #include "game/scene_dressing/confetti_fall.h"
 #include "game/Basic_Game_Temp/Game_Scripts/game_play_hud.h"
+#include "game/front_end/AutoTypeText.h"
+#include "scenes/game_play/level_instructions.h"
 #include "engine/pointer_relay.h"
 #include "engine/screen_fade.h"
 #include "scenes/game_play/game_play_keys.h"
@@ -371,6 +375,17 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   gm.SeatBltDone = &hidden(notice(canvas, "SeatBltDone", kTop, {0, -108}, {640, 64}, "Seat belt fastened", kGreen, 26));
   gm.Rule_Followd_img = &rule_banner(canvas, "Rule_Followd_img", kGreen, "✔", "Well done: rule followed");
   gm.Rule_Not_Followd_img = &rule_banner(canvas, "Rule_Not_Followd_img", kRed, "✖", "Rule broken");
+  // The level's instructions, typed out from the start of the level until the car can be driven.
+  GameObject& brief = framed(canvas, "Instructions_Panel", kTop, {0, -196}, {900, 76}, kGold);
+  no_presses(brief);
+  Text& brief_text = label(brief, "Instruction_Text", kCentre, {0, 0}, {876, 68}, "", 26);
+  brief_text.wrap = true;
+  auto& typist = brief_text.object().add_component<AutoTypeText>();
+  typist.Instructions = classic_level_instructions();
+  typist.IsSoundPlay = true;
+  typist.Typing_Sound = clips().get("typing");
+  typist.typing = brief_text.object().add_component<AudioSource>();
+  typist.letterSpeed = 0.05f;
   gm.Time_Image = &hidden(notice(canvas, "Time_Image", kTop, {0, -300}, {520, 70}, "A short advert is coming up", kGold, 26));
 
   // Walking phase and cutscene.
@@ -415,6 +430,7 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   fade.object().add_component<ScreenFade>();
   gm.FadeImg = &hidden(fade.object());
 
+  hud_rules.instructions = brief.handle();
   hud_rules.skip_button = skip.object().handle();
   hud_rules.time_text = h.time_text;
   hud_rules.time_panel = h.time_panel;

@@ -14,7 +14,7 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/saved_state/level_blocks.h"
 #include "game/saved_state/saved_keys.h"
-#include "game/services/FirebaseRemoteConfigHandler.h"
+#include "game/services/Application_Fun.h"
 #include "game/services/adscalling.h"
 #include "platform/ad_gateway.h"
 #include "platform/analytics_log.h"
@@ -120,9 +120,8 @@ void Main_Menu::on_start() {
   IsFrom_Rewarded = false;
   AudioListener::set_paused(false);
 
-  set_shown(Cross_Promotion, adscalling::switch_on(&adscalling::cross_promotion));
-  if (FirebaseRemoteConfigHandler* rc = FirebaseRemoteConfigHandler::Instance)
-    promoAppLink = rc->GetRemoteDataValueByString("cross_promotion_app_link").value_or(std::string());
+  set_shown(Cross_Promotion, cross_promotion_shown());
+  promoAppLink = promo_app_link();
   AnalyticsLog::log_event("USER ENTERED IN MAIN MENU");
 }
 
@@ -519,7 +518,7 @@ void Main_Menu::Links(const std::string& link) {
   device::open_url(link);
 }
 
-void Main_Menu::Application_Fun(const std::string& /*Link*/) { device::open_url(promoAppLink); }
+void Main_Menu::Application_Fun(const std::string& /*Link*/) { ::ks::Application_Fun(promoAppLink); }
 
 void Main_Menu::dump(nlohmann::json& entry) const {
   entry["Selected_Car_No_Int"] = Selected_Car_No_Int;

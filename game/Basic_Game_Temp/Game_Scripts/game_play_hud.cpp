@@ -8,6 +8,7 @@
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Gear_manage.h"
 #include "vehicle/pedal_button.h"
+#include "vehicle/vehicle_controller.h"
 
 namespace ks {
 
@@ -41,6 +42,15 @@ void GamePlayHud::on_start() {
 }
 
 void GamePlayHud::on_late_update() {
+  if (!m_instructions_done)
+    if (GameObject* brief = instructions.get()) {
+      const Game_Manager* gm = Game_Manager::_Instance;
+      const VehicleController* car = gm ? gm->selected_controller() : nullptr;
+      if (car && car->can_control()) {
+        brief->set_active(false);
+        m_instructions_done = true;
+      }
+    }
   if (GameObject* skip = skip_button.get()) {
     const Game_Manager* gm = Game_Manager::_Instance;
     const CutscenePlayer* cut = gm ? gm->Current_Cut_Scene.get() : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 // The rules of the gameplay screen that follow the level's state rather than a button:
+//   - the level's instructions show from the start until the car can first be driven, and then
+//     stay away (their typed text is gone once they are hidden);
 //   - the skip-cutscene button is there only while an opening cutscene plays;
 //   - the countdown's panel shows once a countdown writes into it;
 //   - the package's boost button carries the game's two boost buttons: it takes their place when
@@ -21,6 +23,7 @@ class GamePlayHud : public Component {
  public:
   std::string_view type_name() const override { return "GamePlayHud"; }
 
+  ObjRef instructions;
   ObjRef skip_button;
   /// The countdown's text and the panel behind it.
   Ref<Text> time_text;
@@ -43,6 +46,7 @@ class GamePlayHud : public Component {
   // frame; found again when the object changes or the component goes.
   Ref<Image> m_race_pad;
   Ref<Selectable> m_race_selectable, m_ad_selectable, m_use_selectable;
+  bool m_instructions_done = false;
 };
 
 }  // namespace ks
