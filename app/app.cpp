@@ -11,13 +11,13 @@
 #include "engine/audio_backend.h"
 #include "engine/data_dir.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
-#include "engine/ui.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/prefs_store.h"
 #include "engine/random.h"
-#include "game/front_end/FPSSettings.h"
+#include "engine/ui.h"
 #include "game/desktop/ControlsScreen.h"
+#include "game/front_end/FPSSettings.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/scene_table.h"
 
@@ -70,7 +70,8 @@ int run_app(int argc, char** argv) {
     }
   }
 
-  const std::filesystem::path data_dir = opt.data_dir.empty() ? default_data_dir() : std::filesystem::path(opt.data_dir);
+  const std::filesystem::path data_dir =
+      opt.data_dir.empty() ? default_data_dir() : std::filesystem::path(opt.data_dir);
   std::error_code ec;
   std::filesystem::create_directories(data_dir, ec);
   log_open_file(data_dir / "kerbside.log");

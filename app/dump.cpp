@@ -61,8 +61,12 @@ nlohmann::json make_dump(const Engine& e) {
 
   json plays = json::array();
   for (auto& p : audio::backend().plays())
-    plays.push_back({{"time", p.time}, {"source", p.source}, {"clip", p.clip}, {"one_shot", p.one_shot},
-                     {"pitch", p.pitch}, {"volume", p.volume}});
+    plays.push_back({{"time", p.time},
+                     {"source", p.source},
+                     {"clip", p.clip},
+                     {"one_shot", p.one_shot},
+                     {"pitch", p.pitch},
+                     {"volume", p.volume}});
   d["sounds"] = std::move(plays);
   json levels = json::array();
   for (auto& l : audio::backend().levels())

@@ -2,8 +2,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <cstdlib>
+#include <thread>
 
 #include "engine/audio_backend.h"
 #include "engine/audio_listener.h"
@@ -12,10 +12,10 @@
 #include "engine/log.h"
 #include "platform/ad_gateway.h"
 #include "platform/analytics_log.h"
-#include "render/sdl_audio_backend.h"
 #include "platform/permissions.h"
 #include "platform/push_client.h"
 #include "platform/remote_config_client.h"
+#include "render/sdl_audio_backend.h"
 #include "scenes/level_launch.h"
 
 namespace ks {

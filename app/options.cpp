@@ -3,8 +3,8 @@
 #include <cctype>
 #include <charconv>
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include "game/saved_state/level_blocks.h"
 
@@ -22,8 +22,9 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_flag("--realtime", o.realtime,
                "Pace a headless run with the clock, one frame per frame time (it runs as fast as it can otherwise)");
   cli.add_option("--seed", o.seed, "Seed of the game's random generator");
-  cli.add_option("--data-dir", o.data_dir, "Folder for the saved state, log and analytics (default: "
-                                           "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");
+  cli.add_option("--data-dir", o.data_dir,
+                 "Folder for the saved state, log and analytics (default: "
+                 "$XDG_DATA_HOME/kerbside or ~/.local/share/kerbside)");
   cli.add_option("--scene", o.scene, "Start scene, by name or build index (default: build index 0)");
   cli.add_option("--generation", o.generation, "Front end to play: classic (default) or second")
       ->check(CLI::IsMember({"classic", "second"}));
@@ -45,8 +46,9 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
   cli.add_option("--notifications", o.notifications,
                  "A headless run's answer when the game asks to show notifications: allow or deny")
       ->check(CLI::IsMember({"allow", "deny"}));
-  cli.add_option("--level", o.level_text,
-                 fmt::format("Play this classic level at once, as the menu would open it ({})", level_blocks::blocks_text()));
+  cli.add_option(
+      "--level", o.level_text,
+      fmt::format("Play this classic level at once, as the menu would open it ({})", level_blocks::blocks_text()));
   cli.add_option("--vehicle", o.vehicle, "Garage vehicle for --level (from 0)");
   cli.add_option("--weather", o.weather, "Environment for --level: day, night or parking")
       ->check(CLI::IsMember({"day", "night", "parking"}));
@@ -101,7 +103,8 @@ std::optional<std::string> check_level_choice(const std::string& text, int vehic
   auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || p != text.data() + text.size())
     return fmt::format("--level: '{}' is not a level number; the levels are {}", text, level_blocks::blocks_text());
-  if (!level_blocks::exists(v)) return fmt::format("--level: there is no level {}; the levels are {}", v, level_blocks::blocks_text());
+  if (!level_blocks::exists(v))
+    return fmt::format("--level: there is no level {}; the levels are {}", v, level_blocks::blocks_text());
   if (vehicle < 0 || vehicle >= garage_size)
     return fmt::format("--vehicle: there is no vehicle {} in the garage; the vehicles are 0-{}", vehicle,
                        garage_size - 1);

@@ -13,7 +13,7 @@ struct Options {
   bool realtime = false;  ///< a headless run keeps pace with the clock (online services need real time)
   uint64_t seed = 1;
   std::string data_dir;
-  std::string scene;  // name or build index; empty = build index 0
+  std::string scene;                   // name or build index; empty = build index 0
   std::string generation = "classic";  // which build table: classic or second
   bool list_scenes = false;
   /// The terminal keeps the log for the whole run (the frame settings switch it off otherwise).
@@ -27,8 +27,8 @@ struct Options {
   std::string ads = "always";
   bool ads_debug = false;
   // online services
-  std::string remote_config;  ///< http, https or file address of the remote template; empty: shipped
-  std::string push_broker;    ///< HOST:PORT of the MQTT broker; empty: push messaging off
+  std::string remote_config;           ///< http, https or file address of the remote template; empty: shipped
+  std::string push_broker;             ///< HOST:PORT of the MQTT broker; empty: push messaging off
   std::string notifications = "deny";  ///< a headless run's answer to the notification permission
   // a classic level without the menu
   std::optional<int> level;

@@ -28,7 +28,6 @@ const char* pad_axis_name(PadAxis a) {
   return size_t(a) < std::size(names) ? names[size_t(a)] : "";
 }
 
-
 struct Token {
   std::string text;
   bool quoted = false;
@@ -102,15 +101,13 @@ std::optional<std::string> parse_arg(const Token& t, OpArg& out) {
 std::optional<std::string> parse_line(const std::vector<Token>& tok, ScenarioEvent& ev) {
   if (tok[0].text != "at" || tok[0].quoted) return std::string("a line must start with 'at SECONDS'");
   if (tok.size() < 3) return std::string("expected 'at SECONDS VERB ...'");
-  if (!parse_double(tok[1].text, ev.at) || ev.at < 0)
-    return fmt::format("'{}' is not a time in seconds", tok[1].text);
+  if (!parse_double(tok[1].text, ev.at) || ev.at < 0) return fmt::format("'{}' is not a time in seconds", tok[1].text);
   const std::string& verb = tok[2].text;
   const size_t nargs = tok.size() - 3;
   auto want = [&](size_t lo, size_t hi) -> std::optional<std::string> {
     if (nargs < lo || nargs > hi)
-      return fmt::format("'{}' takes {} argument{}, got {}", verb, lo == hi ? fmt::format("{}", lo)
-                                                                            : fmt::format("{} to {}", lo, hi),
-                         hi == 1 ? "" : "s", nargs);
+      return fmt::format("'{}' takes {} argument{}, got {}", verb,
+                         lo == hi ? fmt::format("{}", lo) : fmt::format("{} to {}", lo, hi), hi == 1 ? "" : "s", nargs);
     return std::nullopt;
   };
   auto phase_ok = [](const std::string& p, bool move) { return p == "down" || p == "up" || (move && p == "move"); };
@@ -187,7 +184,8 @@ std::optional<std::string> parse_line(const std::vector<Token>& tok, ScenarioEve
     if (auto e = want(2, 2)) return e;
     ev.verb = ScenarioEvent::Verb::Pad;
     ev.path = tok[3].text;
-    if (pad_button_from_name(ev.path) == PadButton::Count) return fmt::format("unknown controller button '{}'", ev.path);
+    if (pad_button_from_name(ev.path) == PadButton::Count)
+      return fmt::format("unknown controller button '{}'", ev.path);
     ev.phase = tok[4].text;
     if (!phase_ok(ev.phase, false)) return fmt::format("pad button state must be down or up, got '{}'", ev.phase);
   } else if (verb == "pad-axis") {
@@ -196,7 +194,8 @@ std::optional<std::string> parse_line(const std::vector<Token>& tok, ScenarioEve
     ev.path = tok[3].text;
     if (pad_axis_from_name(ev.path) == PadAxis::Count) return fmt::format("unknown controller axis '{}'", ev.path);
     double v;
-    if (!parse_double(tok[4].text, v) || v < -1 || v > 1) return fmt::format("'{}' is not an axis value from -1 to 1", tok[4].text);
+    if (!parse_double(tok[4].text, v) || v < -1 || v > 1)
+      return fmt::format("'{}' is not an axis value from -1 to 1", tok[4].text);
     ev.x = float(v);
   } else if (verb == "quit") {
     if (auto e = want(0, 0)) return e;
@@ -243,8 +242,8 @@ std::optional<ScenarioError> parse_scenario(const std::string& text, const std::
     if (auto e = parse_line(tok, ev)) return ScenarioError{fmt::format("{}:{}: {}", file, n, *e)};
     // Events run in file order as time passes: a line earlier than the one before would run late.
     if (previous_line > 0 && ev.at < previous_at)
-      return ScenarioError{fmt::format("{}:{}: at {} is earlier than line {} (at {}); lines go in time order", file,
-                                       n, tok[1].text, previous_line, previous_at)};
+      return ScenarioError{fmt::format("{}:{}: at {} is earlier than line {} (at {}); lines go in time order", file, n,
+                                       tok[1].text, previous_line, previous_at)};
     previous_at = ev.at;
     previous_line = n;
     out.events.push_back(std::move(ev));
@@ -262,7 +261,8 @@ std::optional<ScenarioError> load_scenario(const std::filesystem::path& file, Sc
 
 bool ScenarioPlayer::run_due(Engine& e, double now) {
   // A small tolerance, so that "at 2" is not pushed a frame late by the sum of frame times.
-  while (!m_quit && m_next < m_s.events.size() && m_s.events[m_next].at <= now + 1e-9) run(e, m_s.events[m_next++], now);
+  while (!m_quit && m_next < m_s.events.size() && m_s.events[m_next].at <= now + 1e-9)
+    run(e, m_s.events[m_next++], now);
   return !m_quit;
 }
 
@@ -286,17 +286,15 @@ void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev, double now) {
       if (!g_click(*o)) log_error("{}: click: '{}' has no UI widget to press", where, ev.path);
       return;
     }
-    case V::Key:
-      e.input().set_key(key_from_name(ev.path), ev.phase == "down");
-      return;
+    case V::Key: e.input().set_key(key_from_name(ev.path), ev.phase == "down"); return;
     case V::Pointer:
       e.input().set_pointer_position({ev.x, ev.y});
       if (ev.phase != "move") e.input().set_mouse_button(0, ev.phase == "down");
       return;
     case V::Touch:
-      e.input().set_touch(ev.touch_id, {ev.x, ev.y},
-                          ev.phase == "down" ? TouchPhase::Began
-                                             : (ev.phase == "up" ? TouchPhase::Ended : TouchPhase::Moved));
+      e.input().set_touch(
+          ev.touch_id, {ev.x, ev.y},
+          ev.phase == "down" ? TouchPhase::Began : (ev.phase == "up" ? TouchPhase::Ended : TouchPhase::Moved));
       return;
     case V::Call: {
       GameObject* o = e.find_path(ev.path);
@@ -326,14 +324,15 @@ void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev, double now) {
         log_error("{}: set-pref: no saved store is open", where);
         return;
       }
-      if (auto* i = std::get_if<int>(&ev.arg)) e.prefs().set_int(ev.path, *i);
-      else if (auto* f = std::get_if<float>(&ev.arg)) e.prefs().set_float(ev.path, *f);
-      else if (auto* s = std::get_if<std::string>(&ev.arg)) e.prefs().set_string(ev.path, *s);
+      if (auto* i = std::get_if<int>(&ev.arg))
+        e.prefs().set_int(ev.path, *i);
+      else if (auto* f = std::get_if<float>(&ev.arg))
+        e.prefs().set_float(ev.path, *f);
+      else if (auto* s = std::get_if<std::string>(&ev.arg))
+        e.prefs().set_string(ev.path, *s);
       return;
     }
-    case V::Type:
-      e.input().type_text(std::get<std::string>(ev.arg));
-      return;
+    case V::Type: e.input().type_text(std::get<std::string>(ev.arg)); return;
     case V::Pad:
       e.input().set_pad_connected(true);
       e.input().set_pad_button(pad_button_from_name(ev.path), ev.phase == "down");
@@ -342,9 +341,7 @@ void ScenarioPlayer::run(Engine& e, const ScenarioEvent& ev, double now) {
       e.input().set_pad_connected(true);
       e.input().set_pad_axis(pad_axis_from_name(ev.path), ev.x);
       return;
-    case V::Quit:
-      m_quit = true;
-      return;
+    case V::Quit: m_quit = true; return;
   }
 }
 
@@ -400,9 +397,10 @@ void InputRecorder::frame(double now, const Input& in) {
   }
   m_pointer = at;
   for (const Touch& t : in.touches()) {
-    const char* phase = t.phase == TouchPhase::Began ? "down"
+    const char* phase = t.phase == TouchPhase::Began                                        ? "down"
                         : (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) ? "up"
-                        : t.phase == TouchPhase::Moved ? "move" : nullptr;
+                        : t.phase == TouchPhase::Moved                                      ? "move"
+                                                                                            : nullptr;
     if (phase) line(now, fmt::format("touch {} {} {} {}", t.id, phase, t.position.x, t.position.y));
   }
   if (in.pad_connected() || m_pad_connected) {

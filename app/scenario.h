@@ -31,13 +31,13 @@ struct ScenarioEvent {
   double at = 0;
   Verb verb = Verb::Quit;
   int line = 0;
-  std::string path;     // click / call: object path; load: scene; set-pref: key; key: key name
-  std::string op;       // call: operation; set-pref: type
-  std::string phase;    // key/pointer/touch: down, up, move
+  std::string path;   // click / call: object path; load: scene; set-pref: key; key: key name
+  std::string op;     // call: operation; set-pref: type
+  std::string phase;  // key/pointer/touch: down, up, move
   int touch_id = 0;
   float x = 0, y = 0;
-  OpArg arg;            // call argument; set-pref value; type: the text
-  std::string text;     // the line after its time, as written (what a recording copies)
+  OpArg arg;         // call argument; set-pref value; type: the text
+  std::string text;  // the line after its time, as written (what a recording copies)
 };
 
 struct Scenario {

@@ -17,8 +17,8 @@
 #include "engine/log.h"
 #include "render/frame.h"
 #include "render/frame_stats.h"
-#include "render/scene_extract.h"
 #include "render/input_bridge.h"
+#include "render/scene_extract.h"
 #include "render/vsync_check.h"
 #include "render/window.h"
 
@@ -92,7 +92,8 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
   render::FrameData frame;
   WindowSink sink(e.input());
   device::set_rumble_hook([&window] { window.rumble(0.6f, 200); });
-  device::set_strength_rumble_hook([&window](float strength, float seconds) { window.rumble(strength, int(seconds * 1000.0f)); });
+  device::set_strength_rumble_hook(
+      [&window](float strength, float seconds) { window.rumble(strength, int(seconds * 1000.0f)); });
   render::FramePacer pacer;
   render::FrameStats stats;  // busy time of each frame, pacing excluded, after the first second
 
@@ -122,9 +123,11 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
       vsync_check.add(frame_seconds);
       if (vsync_check.swaps_do_not_wait()) {
         vsync_idle = true;
-        log_info("window: the swap accepted vertical sync but does not wait (a quarter of the frames took under {:.1f} ms); pacing at {} "
-                 "frames a second with the game's timer",
-                 vsync_check.quick_frame() * 1000.0, window.refresh_rate());
+        log_info(
+            "window: the swap accepted vertical sync but does not wait (a quarter of the frames took under {:.1f} ms); "
+            "pacing at {} "
+            "frames a second with the game's timer",
+            vsync_check.quick_frame() * 1000.0, window.refresh_rate());
       }
     }
     const double dt = std::min(frame_seconds, 0.1);
@@ -148,8 +151,7 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
     extractor.extract(*renderer, &e, size.x, size.y, frame);
     renderer->draw(frame, size.x, size.y);
     if (!screenshot_done && e.time().unscaled_time >= o.screenshot_at) {
-      if (window.screenshot_png(o.screenshot))
-        log_info("screenshot written to {}", o.screenshot);
+      if (window.screenshot_png(o.screenshot)) log_info("screenshot written to {}", o.screenshot);
       screenshot_done = true;
       if (o.quit_after_screenshot) break;
     }
@@ -165,10 +167,10 @@ int run_windowed(Engine& e, const RunSetup& setup, Scenario& scenario) {
   }
   recorder.finish(e.time().unscaled_time);
   if (stats.count() > 0)
-    log_info("window: {} frames after the first second took {:.1f} ms (median) and {:.1f} ms (99th percentile); "
-             "the last one cost {} draw calls and {} triangles",
-             stats.count(), stats.percentile(0.5), stats.percentile(0.99), renderer->draw_calls(),
-             renderer->triangles());
+    log_info(
+        "window: {} frames after the first second took {:.1f} ms (median) and {:.1f} ms (99th percentile); "
+        "the last one cost {} draw calls and {} triangles",
+        stats.count(), stats.percentile(0.5), stats.percentile(0.99), renderer->draw_calls(), renderer->triangles());
   stop_game(e);
   device::set_rumble_hook(nullptr);
   device::set_strength_rumble_hook(nullptr);

@@ -82,7 +82,8 @@ void BM_CutsceneFrame(benchmark::State& state) {
     for (int i = 0; i < k; ++i) {
       GameObject& o = s.create("Actor");
       std::vector<AnimKey> keys;
-      for (int j = 0; j < 200; ++j) keys.push_back({float(j) * 0.1f, Vec3(float(j), 0, float(i)), Quat(1, 0, 0, 0), Vec3(1)});
+      for (int j = 0; j < 200; ++j)
+        keys.push_back({float(j) * 0.1f, Vec3(float(j), 0, float(i)), Quat(1, 0, 0, 0), Vec3(1)});
       cut->add_placement_track(o, std::move(keys));
     }
   });

@@ -17,7 +17,8 @@ void build_menu(Engine& e, int n) {
     ui::make_panel(canvas, "Backdrop");
     GameObject* panel = nullptr;
     for (int i = 0; i < n; ++i) {
-      if (i % 10 == 0) panel = &ui::make_rect(canvas, "Panel" + std::to_string(i / 10), Vec2(0.5f), Vec2(0), Vec2(1200, 700));
+      if (i % 10 == 0)
+        panel = &ui::make_rect(canvas, "Panel" + std::to_string(i / 10), Vec2(0.5f), Vec2(0), Vec2(1200, 700));
       const float x = float(i % 10) * 120.0f - 540.0f, y = float((i / 10) % 6) * 110.0f - 275.0f;
       ui::make_button(*panel, "Btn" + std::to_string(i), Vec2(0.5f), Vec2(x, y), Vec2(100, 90), "Level");
     }

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/table_row.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -28,12 +29,11 @@
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
+#include "game/front_end/level_choice.h"
 #include "scenes/game_play/environments.h"
 #include "scenes/game_play/game_play_scene.h"
 #include "scenes/game_play/level_data.h"
-#include "game/front_end/level_choice.h"
 #include "vehicle/vehicle_controller.h"
-#include "bench/table_row.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/physics_native.h"
 #include "vehicle/vehicle_controller.h"
-#include "bench/table_row.h"
 
 namespace {
 
@@ -86,9 +86,7 @@ struct EngineLevel {
 struct SkipTriggersRaycaster : btVehicleRaycaster {
   btBroadphaseInterface* broadphase = nullptr;
   const btCollisionObject* self = nullptr;
-  static bool solid(const btCollisionObject& o, int, const void* self) {
-    return &o != self && o.hasContactResponse();
-  }
+  static bool solid(const btCollisionObject& o, int, const void* self) { return &o != self && o.hasContactResponse(); }
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     physics_native::RayHit hit;
     const Vec3 a(from.x(), from.y(), from.z()), b(to.x(), to.y(), to.z());
@@ -171,8 +169,10 @@ struct BulletLevel {
     vehicle->setCoordinateSystem(0, 1, 2);
     for (int i = 0; i < 4; ++i) {
       const Vec3 w = s.wheel_positions[size_t(i)];
-      vehicle->addWheel(btVector3(w.x, w.y, w.z), btVector3(0, -1, 0), btVector3(-1, 0, 0), s.suspension_rest,
-                        s.wheel_radius, t, i < 2).m_rollInfluence = s.roll_influence;
+      vehicle
+          ->addWheel(btVector3(w.x, w.y, w.z), btVector3(0, -1, 0), btVector3(-1, 0, 0), s.suspension_rest,
+                     s.wheel_radius, t, i < 2)
+          .m_rollInfluence = s.roll_influence;
     }
     world.addAction(vehicle.get());
   }
@@ -190,7 +190,8 @@ struct BulletLevel {
     float rpm = std::max(s.idle_rpm, vf / s.wheel_radius * 9.5493f * ratio * s.final_drive);
     if (rpm > 0.9f * s.max_rpm && gear < s.gear_count - 1) ++gear;
     rpm = std::max(s.idle_rpm, vf / s.wheel_radius * 9.5493f * s.gear_ratios[size_t(gear)] * s.final_drive);
-    float force = torque_share(s, rpm) * s.max_engine_torque * s.gear_ratios[size_t(gear)] * s.final_drive * 0.9f / s.wheel_radius;
+    float force = torque_share(s, rpm) * s.max_engine_torque * s.gear_ratios[size_t(gear)] * s.final_drive * 0.9f /
+                  s.wheel_radius;
     force *= clamp01((50.0f - vf * 3.6f) / 3.0f);
     for (int i = 0; i < 4; ++i) {
       vehicle->applyEngineForce(i < 2 ? force * 0.5f : 0.0f, i);
@@ -249,9 +250,10 @@ void print_drive() {
   }
   const Vec3 ep = e.car->object().position();
   const btVector3 bp = b.chassis->getWorldTransform().getOrigin();
-  std::printf("after %d steps: engine car at z %.1f m, %.1f km/h, %zu touching pairs; Bullet car at z %.1f m, %.1f km/h\n",
-              kSteps, ep.z, e.car->speed_kmh(), e.world.touching_pairs(), bp.z(),
-              b.chassis->getLinearVelocity().length() * 3.6f);
+  std::printf(
+      "after %d steps: engine car at z %.1f m, %.1f km/h, %zu touching pairs; Bullet car at z %.1f m, %.1f km/h\n",
+      kSteps, ep.z, e.car->speed_kmh(), e.world.touching_pairs(), bp.z(),
+      b.chassis->getLinearVelocity().length() * 3.6f);
 }
 
 int main(int argc, char** argv) {

@@ -48,7 +48,9 @@ void remove_store(const fs::path& file) {
 void report_percentiles(benchmark::State& state, std::vector<double>& us) {
   if (us.empty()) return;
   std::sort(us.begin(), us.end());
-  auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))]; };
+  auto at = [&](double q) {
+    return us[std::min(us.size() - 1, static_cast<size_t>(q * static_cast<double>(us.size())))];
+  };
   state.counters["p50_us"] = at(0.50);
   state.counters["p99_us"] = at(0.99);
   state.counters["p999_us"] = at(0.999);
@@ -70,7 +72,8 @@ std::vector<double> bare_sqlite_commits(int n) {
     sqlite3_close(db);
     return us;
   }
-  sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+  sqlite3_exec(db,
+               "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
                "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID",
                nullptr, nullptr, nullptr);
   sqlite3_stmt *begin = nullptr, *commit = nullptr, *upsert = nullptr;
@@ -136,7 +139,7 @@ void BM_SaveAfterFewWrites(benchmark::State& state) {
   store.reset();
   remove_store(file);
   ks::bench::table_row("save p99 on the main thread / bare SQLite commit", save_p99, percentile(bare, 0.99), "us",
-                   ks::bench::Bound::Figure_at_most, 200.0);
+                       ks::bench::Bound::Figure_at_most, 200.0);
 }
 BENCHMARK(BM_SaveAfterFewWrites)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

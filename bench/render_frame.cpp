@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/table_row.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/render_components.h"
@@ -26,7 +27,6 @@
 #include "render/frame.h"
 #include "render/scene_extract.h"
 #include "render/window.h"
-#include "bench/table_row.h"
 #include "tests/render/xvfb.h"
 
 namespace {
@@ -89,9 +89,9 @@ void build_ui(Scene& s) {
   dial.fill_amount = 0.6f;
   const char* buttons[] = {"Racebtn", "BrakeBtn", "Leftbtn", "Rightbtn", "NosBtn", "Pause", "Camera", "Indicator"};
   for (int i = 0; i < 8; ++i) {
-    Button& b = ui::make_button(canvas, buttons[i], {i < 4 ? 0.0f : 1.0f, 0}, {(i < 4 ? 90.0f : -90.0f) + (i % 4) * 20,
-                                                                                 80.0f + (i % 4) * 110},
-                                {120, 90}, buttons[i], {1, 1, 1, 0.85f});
+    Button& b = ui::make_button(canvas, buttons[i], {i < 4 ? 0.0f : 1.0f, 0},
+                                {(i < 4 ? 90.0f : -90.0f) + (i % 4) * 20, 80.0f + (i % 4) * 110}, {120, 90}, buttons[i],
+                                {1, 1, 1, 0.85f});
     (void)b;
   }
   for (int i = 0; i < 12; ++i) {
@@ -128,8 +128,8 @@ void build_level(Scene& s) {
   auto paint = std::make_shared<Material>(Vec4(0.1f, 0.3f, 0.9f, 1));
   auto glass = std::make_shared<Material>(Vec4(0.6f, 0.8f, 1.0f, 0.5f));
 
-  auto place = [&](const std::string& name, MeshShape shape, std::shared_ptr<Material> m, Vec3 at, Vec3 scale)
-      -> GameObject& {
+  auto place = [&](const std::string& name, MeshShape shape, std::shared_ptr<Material> m, Vec3 at,
+                   Vec3 scale) -> GameObject& {
     GameObject& o = s.create(name);
     o.set_position(at);
     o.set_local_scale(scale);
@@ -142,7 +142,8 @@ void build_level(Scene& s) {
     float side = i % 2 ? 1.0f : -1.0f;
     float h = 6.0f + static_cast<float>((i * 37) % 11);
     place("House" + std::to_string(i), MeshShape::Box, wall, {side * 16, h / 2, 5.0f + i * 6.0f}, {8, h, 5});
-    if (i % 4 == 0) place("Roof" + std::to_string(i), MeshShape::Ramp, roof, {side * 16, h + 1, 5.0f + i * 6.0f}, {8, 2, 5});
+    if (i % 4 == 0)
+      place("Roof" + std::to_string(i), MeshShape::Ramp, roof, {side * 16, h + 1, 5.0f + i * 6.0f}, {8, 2, 5});
   }
   for (int i = 0; i < 50; ++i) {  // trees: trunk and crown
     float side = i % 2 ? 1.0f : -1.0f;
@@ -175,7 +176,8 @@ void build_level(Scene& s) {
   }
   GameObject& player = s.create("PlayerCar");
   player.set_position({-2, 0.6f, 4});
-  player.add_component<MeshRenderer>(MeshShape::Box, paint).parts[0].local = glm::scale(Mat4(1), Vec3(1.8f, 0.7f, 4.2f));
+  player.add_component<MeshRenderer>(MeshShape::Box, paint).parts[0].local =
+      glm::scale(Mat4(1), Vec3(1.8f, 0.7f, 4.2f));
   for (float x : {-0.7f, 0.7f}) {  // headlights
     GameObject& h = s.create("Headlight", &player);
     h.set_position({-2 + x, 0.7f, 6.2f});

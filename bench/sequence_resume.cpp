@@ -48,12 +48,12 @@ void BM_SequenceResume(benchmark::State& state) {
   static std::map<int, double> ns_per_resume;
   if (resumes > 0) ns_per_resume[n] = ns / double(resumes);
   if (n == 100000 && ns_per_resume.count(10000))
-    bench::table_row("sequence resume among 100,000 / among 10,000", ns_per_resume[100000], ns_per_resume[10000],
-                     "ns", bench::Bound::Ratio_at_most, 1.25);
+    bench::table_row("sequence resume among 100,000 / among 10,000", ns_per_resume[100000], ns_per_resume[10000], "ns",
+                     bench::Bound::Ratio_at_most, 1.25);
   state.counters["resumes/frame"] = benchmark::Counter(double(resumes) / double(state.iterations()));
   // Seconds of frame time per resume: the whole frame's cost divided by the resumes it did.
-  state.counters["per_resume"] = benchmark::Counter(double(resumes), benchmark::Counter::kIsRate |
-                                                                       benchmark::Counter::kInvert);
+  state.counters["per_resume"] =
+      benchmark::Counter(double(resumes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // Fixed iterations: one run each, so the row compares two whole runs and no warm-up estimates.
 BENCHMARK(BM_SequenceResume)->Arg(10000)->Arg(100000)->Iterations(20000)->Unit(benchmark::kMicrosecond);

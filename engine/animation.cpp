@@ -109,9 +109,10 @@ void Animator::add_bool_transition(std::string param, bool value, std::string to
   const int to = find_state(to_state);
   const int from = from_state.empty() ? -1 : find_state(from_state);
   if (to < 0 || (!from_state.empty() && from < 0)) {
-    log_error("Animator on '{}': transition on '{}' names a state that is not there ('{}' from '{}'): add the "
-              "states first",
-              object().name(), param, to_state, from_state);
+    log_error(
+        "Animator on '{}': transition on '{}' names a state that is not there ('{}' from '{}'): add the "
+        "states first",
+        object().name(), param, to_state, from_state);
     return;
   }
   m_transitions.push_back({param_index(std::move(param)), value, to, from});

@@ -152,7 +152,10 @@ class LegacyAnimation : public Component {
  public:
   /// Adds a clip under a name (replacing one of that name).
   void add_clip(AnimClip clip, std::string name);
-  void add_clip(AnimClip clip) { std::string n = clip.name; add_clip(std::move(clip), std::move(n)); }
+  void add_clip(AnimClip clip) {
+    std::string n = clip.name;
+    add_clip(std::move(clip), std::move(n));
+  }
   /// Adds (or replaces) the clip under its own name and makes it the one play() plays.
   void set_clip(AnimClip clip);
   /// Name of the clip play() plays: the one set, else the first added.

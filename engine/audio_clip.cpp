@@ -87,8 +87,7 @@ std::vector<float> resample(const std::vector<float>& in, uint32_t rate) {
 }  // namespace
 
 AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::string_view source) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     fail(source, "not a RIFF/WAVE file");
   std::optional<Format> format;
   std::span<const uint8_t> data;
@@ -126,7 +125,8 @@ AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::stri
 
 AudioClip load_wav(const std::filesystem::path& file) {
   std::vector<uint8_t> bytes;
-  if (auto err = read_file_bytes(file, kMaxWavBytes, bytes)) throw AudioError(fmt::format("{}: {}", file.string(), *err));
+  if (auto err = read_file_bytes(file, kMaxWavBytes, bytes))
+    throw AudioError(fmt::format("{}: {}", file.string(), *err));
   return decode_wav(bytes, file.stem().string(), file.string());
 }
 

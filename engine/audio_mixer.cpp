@@ -16,8 +16,7 @@ uint64_t status_word(uint64_t seq, bool sounding) { return (seq << 1) | (soundin
 
 }  // namespace
 
-AudioMixer::AudioMixer()
-    : m_main(kMaxSources), m_slots(kMaxSources), m_status(new std::atomic<uint64_t>[kMaxSources]) {
+AudioMixer::AudioMixer() : m_main(kMaxSources), m_slots(kMaxSources), m_status(new std::atomic<uint64_t>[kMaxSources]) {
   m_free.reserve(kMaxSources);
   for (int i = kMaxSources - 1; i >= 0; --i) m_free.push_back(uint32_t(i));
   m_pending.reserve(kQueueReserve);
@@ -203,24 +202,12 @@ void AudioMixer::apply(const Command& c) {
       ++s.voices;
       break;
     }
-    case Op::Stop:
-      stop_all();
-      break;
-    case Op::Pause:
-      s.paused = true;
-      break;
-    case Op::Unpause:
-      s.paused = false;
-      break;
-    case Op::Volume:
-      s.volume = c.value;
-      break;
-    case Op::Loop:
-      s.loop = c.flag;
-      break;
-    case Op::Pitch:
-      s.pitch = c.value;
-      break;
+    case Op::Stop: stop_all(); break;
+    case Op::Pause: s.paused = true; break;
+    case Op::Unpause: s.paused = false; break;
+    case Op::Volume: s.volume = c.value; break;
+    case Op::Loop: s.loop = c.flag; break;
+    case Op::Pitch: s.pitch = c.value; break;
   }
 }
 
@@ -313,7 +300,8 @@ void AudioMixer::mix(float* out_stereo, int frames) {
 
   // Sources take the lowest free slots: the slots past the highest one added never need a word.
   for (uint32_t i = 0; i < m_slots_end; ++i)
-    if (m_slots[i].used) m_status[i].store(status_word(m_applied_seq, m_slots[i].voices > 0), std::memory_order_release);
+    if (m_slots[i].used)
+      m_status[i].store(status_word(m_applied_seq, m_slots[i].voices > 0), std::memory_order_release);
   m_active_voices.store(active, std::memory_order_relaxed);
 }
 

@@ -82,8 +82,7 @@ void Component::register_op_int(std::string name, std::function<void(int)> fn) {
   m_ops.push_back({std::move(name), OpArgKind::Int, [f = std::move(fn)](const OpArg& a) { f(std::get<int>(a)); }});
 }
 void Component::register_op_float(std::string name, std::function<void(float)> fn) {
-  m_ops.push_back(
-      {std::move(name), OpArgKind::Float, [f = std::move(fn)](const OpArg& a) { f(std::get<float>(a)); }});
+  m_ops.push_back({std::move(name), OpArgKind::Float, [f = std::move(fn)](const OpArg& a) { f(std::get<float>(a)); }});
 }
 void Component::register_op_text(std::string name, std::function<void(const std::string&)> fn) {
   m_ops.push_back(

@@ -80,11 +80,11 @@ class CutscenePlayer : public Component {
 
   std::vector<PlacementTrack> m_placements;
   std::vector<ActivationTrack> m_activations;
-  std::vector<Signal> m_signals;  // sorted by time
+  std::vector<Signal> m_signals;                               // sorted by time
   std::deque<std::function<void(CutscenePlayer&)>> m_stopped;  // a handler may add one
   float m_time = 0.0f;
   bool m_playing = false;
-  bool m_fresh = false;     // the next frame is the first of a play and covers time 0
+  bool m_fresh = false;       // the next frame is the first of a play and covers time 0
   uint32_t m_play_count = 0;  // tells a play started from inside a callback from the one running
 };
 

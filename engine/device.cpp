@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -148,9 +148,12 @@ bool is_openable_url(std::string_view url) {
     if (u <= 0x20 || u == 0x7F) return false;
   }
   size_t rest = 0;
-  if (iequals_prefix(url, "https://")) rest = 8;
-  else if (iequals_prefix(url, "http://")) rest = 7;
-  else return false;
+  if (iequals_prefix(url, "https://"))
+    rest = 8;
+  else if (iequals_prefix(url, "http://"))
+    rest = 7;
+  else
+    return false;
   // The host: up to the path, query or fragment, and not empty.
   const std::string_view after = url.substr(rest);
   const size_t host_end = after.find_first_of("/?#");

@@ -556,8 +556,8 @@ void Engine::schedule_call(Component& c, std::string_view op, float delay, float
     log_error("repeating call '{}' needs a positive rate", op);
     return;
   }
-  m_calls.push_back({&c, c.object().handle(), std::string(op), m_time.time + std::max(0.0f, delay), rate,
-                     repeating, m_call_order++});
+  m_calls.push_back(
+      {&c, c.object().handle(), std::string(op), m_time.time + std::max(0.0f, delay), rate, repeating, m_call_order++});
 }
 
 void Engine::cancel_calls(const Component& c, std::string_view op) {

@@ -25,7 +25,7 @@ std::optional<std::string> read_into(const std::filesystem::path& file, size_t m
   // how a regular file reads.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::string(std::strerror(errno));
-  struct stat st{};
+  struct stat st {};
   std::optional<std::string> err;
   if (::fstat(fd, &st) != 0) {
     err = std::strerror(errno);

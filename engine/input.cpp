@@ -7,17 +7,15 @@
 
 namespace ks {
 namespace {
-constexpr const char* kKeyNames[] = {"unknown", "up",     "down",   "left",      "right",      "w",
-                                     "a",       "s",      "d",      "q",         "e",          "r",
-                                     "f",       "h",      "space",  "return",    "escape",     "tab",
-                                     "backspace", "lshift", "rshift", "lctrl",   "lalt",       "f1",
-                                     "f11",     "f12",    "1",      "2",         "3",
-                                     "b", "c", "g", "i", "j", "k", "l", "m", "n", "o", "p", "t", "u", "v", "x",
-                                     "y", "z", "0", "4", "5", "6", "7", "8", "9", "f2", "f3", "f4", "f5", "f6",
-                                     "f7", "f8", "f9", "f10", "rctrl", "ralt"};
-constexpr const char* kPadNames[] = {"a",        "b",         "x",          "y",          "back",
-                                     "start",    "lb",        "rb",         "dpad_up",    "dpad_down",
-                                     "dpad_left", "dpad_right", "lstick",   "rstick"};
+constexpr const char* kKeyNames[] = {
+    "unknown", "up", "down", "left",  "right",  "w",      "a",   "s",         "d",      "q",      "e",
+    "r",       "f",  "h",    "space", "return", "escape", "tab", "backspace", "lshift", "rshift", "lctrl",
+    "lalt",    "f1", "f11",  "f12",   "1",      "2",      "3",   "b",         "c",      "g",      "i",
+    "j",       "k",  "l",    "m",     "n",      "o",      "p",   "t",         "u",      "v",      "x",
+    "y",       "z",  "0",    "4",     "5",      "6",      "7",   "8",         "9",      "f2",     "f3",
+    "f4",      "f5", "f6",   "f7",    "f8",     "f9",     "f10", "rctrl",     "ralt"};
+constexpr const char* kPadNames[] = {"a",  "b",       "x",         "y",         "back",       "start",  "lb",
+                                     "rb", "dpad_up", "dpad_down", "dpad_left", "dpad_right", "lstick", "rstick"};
 static_assert(std::size(kPadNames) == size_t(PadButton::Count));
 // A stick pushed this far counts as the player picking up the controller.
 constexpr float kPadWakeAxis = 0.5f;
@@ -74,7 +72,8 @@ void Input::begin_frame() {
   m_mouse_delta = Vec2(0.0f);
   m_typed.clear();
   // Ended touches are reported for one frame, then dropped; the rest become stationary.
-  std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(m_touches,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : m_touches) {
     t.phase = TouchPhase::Stationary;
     t.delta = Vec2(0.0f);

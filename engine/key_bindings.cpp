@@ -148,9 +148,12 @@ std::string KeyBindings::key_label(Key k) {
     case Key::Escape: return "Esc";
     case Key::Tab: return "Tab";
     case Key::Backspace: return "Bksp";
-    case Key::LeftShift: case Key::RightShift: return "Shift";
-    case Key::LeftCtrl: case Key::RightCtrl: return "Ctrl";
-    case Key::LeftAlt: case Key::RightAlt: return "Alt";
+    case Key::LeftShift:
+    case Key::RightShift: return "Shift";
+    case Key::LeftCtrl:
+    case Key::RightCtrl: return "Ctrl";
+    case Key::LeftAlt:
+    case Key::RightAlt: return "Alt";
     default: break;
   }
   std::string s = key_name(k);

@@ -17,9 +17,28 @@ namespace ks {
 class PrefsStore;
 
 enum class Action : uint8_t {
-  Accelerate, Brake, SteerLeft, SteerRight, Handbrake, Run,
-  EnterExit, SeatBelt, Horn, Lights, Gear, Boost, Hazard, IndicatorLeft, IndicatorRight,
-  Pause, Restart, Confirm, Back, Record, Rescue, Overlay,
+  Accelerate,
+  Brake,
+  SteerLeft,
+  SteerRight,
+  Handbrake,
+  Run,
+  EnterExit,
+  SeatBelt,
+  Horn,
+  Lights,
+  Gear,
+  Boost,
+  Hazard,
+  IndicatorLeft,
+  IndicatorRight,
+  Pause,
+  Restart,
+  Confirm,
+  Back,
+  Record,
+  Rescue,
+  Overlay,
   Count
 };
 

@@ -67,7 +67,8 @@ KeyShortcut& add_key_shortcut(GameObject& widget, Action action, bool back) {
   k.action = action;
   k.back = back;
   if (action == Action::Count) return k;
-  Image& bg = ui::make_image(widget, "KeyHint", {0.0f, 1.0f}, {-6.0f, 6.0f}, {48.0f, 28.0f}, {0.05f, 0.06f, 0.09f, 0.85f});
+  Image& bg =
+      ui::make_image(widget, "KeyHint", {0.0f, 1.0f}, {-6.0f, 6.0f}, {48.0f, 28.0f}, {0.05f, 0.06f, 0.09f, 0.85f});
   bg.raycast_target = false;
   Text& t = ui::make_text(bg.object(), "Text", {0.5f, 0.5f}, {0.0f, 0.0f}, {48.0f, 28.0f}, "", 18.0f);
   t.bold = true;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <system_error>
-#include <mutex>
 
 #include "engine/utf8.h"
 

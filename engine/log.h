@@ -24,11 +24,17 @@ inline void log_warning(std::string_view text) { log_line(LogLevel::Warning, tex
 inline void log_error(std::string_view text) { log_line(LogLevel::Error, text); }
 
 template <class... A>
-void log_info(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Info, fmt::format(f, std::forward<A>(a)...)); }
+void log_info(fmt::format_string<A...> f, A&&... a) {
+  log_line(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void log_warning(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...)); }
+void log_warning(fmt::format_string<A...> f, A&&... a) {
+  log_line(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+}
 template <class... A>
-void log_error(fmt::format_string<A...> f, A&&... a) { log_line(LogLevel::Error, fmt::format(f, std::forward<A>(a)...)); }
+void log_error(fmt::format_string<A...> f, A&&... a) {
+  log_line(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+}
 
 /// How much log the data folder keeps: the files of the last `keep_runs` runs beside the current
 /// one (file.1 newest), and a run's file is rotated the same way once it passes `max_bytes`.

@@ -30,8 +30,7 @@ Post* take_all() {
 void post_to_main_thread(std::function<void()> fn) {
   auto* p = new Post{std::move(fn)};
   p->next = g_head.load(std::memory_order_relaxed);
-  while (!g_head.compare_exchange_weak(p->next, p, std::memory_order_release, std::memory_order_relaxed)) {
-  }
+  while (!g_head.compare_exchange_weak(p->next, p, std::memory_order_release, std::memory_order_relaxed)) {}
 }
 
 void run_main_thread_posts() {

@@ -243,8 +243,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   if (m_scene && m_scene->building()) return;
   if (m_active_in_hierarchy && has_engine()) {
     engine().run_created(ref);
-    if (ref.m_enabled && m_active_in_hierarchy && !ref.m_live && !ref.m_destroyed)
-      engine().component_live_changed(ref);
+    if (ref.m_enabled && m_active_in_hierarchy && !ref.m_live && !ref.m_destroyed) engine().component_live_changed(ref);
   }
 }
 

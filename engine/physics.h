@@ -238,13 +238,13 @@ class MeshCollider : public Collider {
 
 /// What on_collision_enter receives: everything about the other side, and where they met.
 struct Collision {
-  GameObject* other = nullptr;      ///< the other side's rigid body object, else its collider's object
-  Collider* collider = nullptr;     ///< the other collider
-  Rigidbody* rigidbody = nullptr;   ///< the other side's rigid body, if any
-  Vec3 point{0.0f};                 ///< a contact point, world space
-  Vec3 normal{0.0f};                ///< from the other side towards this one
-  float impulse = 0.0f;             ///< total impulse of the contact in this step (N·s)
-  Vec3 relative_velocity{0.0f};     ///< this side's velocity minus the other's
+  GameObject* other = nullptr;     ///< the other side's rigid body object, else its collider's object
+  Collider* collider = nullptr;    ///< the other collider
+  Rigidbody* rigidbody = nullptr;  ///< the other side's rigid body, if any
+  Vec3 point{0.0f};                ///< a contact point, world space
+  Vec3 normal{0.0f};               ///< from the other side towards this one
+  float impulse = 0.0f;            ///< total impulse of the contact in this step (N·s)
+  Vec3 relative_velocity{0.0f};    ///< this side's velocity minus the other's
 };
 
 struct RaycastHit {

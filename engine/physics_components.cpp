@@ -112,18 +112,10 @@ void Rigidbody::add_force(Vec3 f, ForceMode mode) {
   if (!m_native || !m_native->body || m_kinematic) return;
   btRigidBody& b = *m_native->body;
   switch (mode) {
-    case ForceMode::Force:
-      b.applyCentralForce(to_bt(f));
-      break;
-    case ForceMode::Acceleration:
-      b.applyCentralForce(to_bt(f * m_mass));
-      break;
-    case ForceMode::Impulse:
-      b.applyCentralImpulse(to_bt(f));
-      break;
-    case ForceMode::VelocityChange:
-      b.applyCentralImpulse(to_bt(f * m_mass));
-      break;
+    case ForceMode::Force: b.applyCentralForce(to_bt(f)); break;
+    case ForceMode::Acceleration: b.applyCentralForce(to_bt(f * m_mass)); break;
+    case ForceMode::Impulse: b.applyCentralImpulse(to_bt(f)); break;
+    case ForceMode::VelocityChange: b.applyCentralImpulse(to_bt(f * m_mass)); break;
   }
   b.activate(true);
 }
@@ -132,18 +124,10 @@ void Rigidbody::add_torque(Vec3 t, ForceMode mode) {
   if (!m_native || !m_native->body || m_kinematic) return;
   btRigidBody& b = *m_native->body;
   switch (mode) {
-    case ForceMode::Force:
-      b.applyTorque(to_bt(t));
-      break;
-    case ForceMode::Acceleration:
-      b.applyTorque(to_bt(t) * m_mass);
-      break;
-    case ForceMode::Impulse:
-      b.applyTorqueImpulse(to_bt(t));
-      break;
-    case ForceMode::VelocityChange:
-      b.applyTorqueImpulse(to_bt(t) * m_mass);
-      break;
+    case ForceMode::Force: b.applyTorque(to_bt(t)); break;
+    case ForceMode::Acceleration: b.applyTorque(to_bt(t) * m_mass); break;
+    case ForceMode::Impulse: b.applyTorqueImpulse(to_bt(t)); break;
+    case ForceMode::VelocityChange: b.applyTorqueImpulse(to_bt(t) * m_mass); break;
   }
   b.activate(true);
 }
@@ -234,8 +218,7 @@ void Collider::bounds(Vec3& mn, Vec3& mx) const {
     m_native->object->getCollisionShape()->getAabb(m_native->object->getWorldTransform(), a, b);
   } else {
     const BodyNative& bn = *WorldNative::nat(*m_native->body);
-    const btTransform t =
-        bn.body->getWorldTransform() * bn.compound->getChildTransform(m_native->child_index);
+    const btTransform t = bn.body->getWorldTransform() * bn.compound->getChildTransform(m_native->child_index);
     m_native->shape->getAabb(t, a, b);
   }
   mn = to_vec(a);

@@ -69,9 +69,7 @@ void WorldNative::collect() {
       pairs_cur.push_back(r);
     }
   }
-  std::sort(pairs_cur.begin(), pairs_cur.end(), [](const PairRecord& x, const PairRecord& y) {
-    return x.key < y.key;
-  });
+  std::sort(pairs_cur.begin(), pairs_cur.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
   // One record per pair: Bullet reports a pair once per contact point and per manifold.
   size_t w = 0;
   for (size_t i = 0; i < pairs_cur.size(); ++i) {

@@ -124,9 +124,9 @@ struct WorldNative {
   PairFilter filter;
   uint32_t layer_masks[kLayerCount];
 
-  std::vector<Collider*> colliders;   // registered with this world
-  std::vector<Rigidbody*> bodies;     // registered with this world
-  std::vector<Collider*> following;   // colliders with their own Bullet object (static, trigger)
+  std::vector<Collider*> colliders;     // registered with this world
+  std::vector<Rigidbody*> bodies;       // registered with this world
+  std::vector<Collider*> following;     // colliders with their own Bullet object (static, trigger)
   std::vector<Rigidbody*> live_bodies;  // bodies in the Bullet world
   std::vector<Collider*> dirty_colliders;
   std::vector<Rigidbody*> dirty_bodies;

@@ -94,8 +94,8 @@ bool WorldNative::build_shape(Collider& c, bool convex) {
         for (size_t i = 0; i + 2 < idx.size(); i += 3) {
           const int i0 = idx[i], i1 = idx[i + 1], i2 = idx[i + 2];
           if (i0 < 0 || i1 < 0 || i2 < 0 || i0 >= nv || i1 >= nv || i2 >= nv) continue;
-          mesh->addTriangle(to_bt(v[size_t(i0)] * scale), to_bt(v[size_t(i1)] * scale),
-                            to_bt(v[size_t(i2)] * scale), false);
+          mesh->addTriangle(to_bt(v[size_t(i0)] * scale), to_bt(v[size_t(i1)] * scale), to_bt(v[size_t(i2)] * scale),
+                            false);
         }
         if (mesh->getNumTriangles() == 0) {
           mesh.reset();
@@ -107,8 +107,7 @@ bool WorldNative::build_shape(Collider& c, bool convex) {
     }
   }
   if (!shape) {
-    log_warning("collider on '{}' has no usable shape (a mesh without triangles?): it is left out",
-                c.object().name());
+    log_warning("collider on '{}' has no usable shape (a mesh without triangles?): it is left out", c.object().name());
     return false;
   }
   shape->setUserPointer(&c);
@@ -258,8 +257,7 @@ void WorldNative::purge_pairs(const Collider& c) {
 void WorldNative::detach(Collider& c) {
   ColliderNative& n = *c.m_native;
   switch (n.mode) {
-    case ColliderNative::Mode::None:
-      break;
+    case ColliderNative::Mode::None: break;
     case ColliderNative::Mode::Static:
     case ColliderNative::Mode::Trigger: {
       btVector3 mn, mx;
@@ -352,8 +350,8 @@ void WorldNative::reconcile(Collider& c) {
   const auto mode = c.is_trigger() ? ColliderNative::Mode::Trigger
                                    : (rb ? ColliderNative::Mode::Child : ColliderNative::Mode::Static);
   const bool convex = mode == ColliderNative::Mode::Child && !rb->is_kinematic();
-  const bool reshape = n.shape_dirty || !n.shape || n.built_convex != convex ||
-                       n.built_scale != abs3(c.object().lossy_scale());
+  const bool reshape =
+      n.shape_dirty || !n.shape || n.built_convex != convex || n.built_scale != abs3(c.object().lossy_scale());
   if (!reshape && n.mode == mode && n.body == rb) {
     if (mode == ColliderNative::Mode::Child && rb->m_native) {
       rb->m_native->rebuild = true;  // its placement on the body may have changed
@@ -400,8 +398,7 @@ void WorldNative::reconcile(Collider& c) {
       rb->m_native->rebuild = true;
       mark(*rb);
       break;
-    case ColliderNative::Mode::None:
-      break;
+    case ColliderNative::Mode::None: break;
   }
   if (n.object) {
     world.updateSingleAabb(n.object.get());

@@ -243,16 +243,18 @@ void PrefsStore::Impl::open_file() {
         values.clear();
         if (round == 0 && move_aside(check.reason)) continue;
         if (round > 0) {
-          log_error("saved state: the fresh store {} is not valid either ({}); progress this run is kept in "
-                    "memory only", path.string(), check.reason);
+          log_error(
+              "saved state: the fresh store {} is not valid either ({}); progress this run is kept in "
+              "memory only",
+              path.string(), check.reason);
         }
         return;
       case Verdict::Unusable:
         close_db();
         values.clear();
         if (load_read_only(check.reason)) return;
-        log_error("saved state: cannot open {} ({}); progress this run is kept in memory only",
-                  path.string(), check.reason);
+        log_error("saved state: cannot open {} ({}); progress this run is kept in memory only", path.string(),
+                  check.reason);
         return;
     }
   }
@@ -275,8 +277,10 @@ bool PrefsStore::Impl::load_read_only(const std::string& why) {
       close_db();
       if (check.verdict == Verdict::Ok || check.verdict == Verdict::Fresh) {
         read_only = true;
-        log_error("saved state: {} can be read but not written ({}); loaded the saved progress, but progress "
-                  "from this run will not be kept", path.string(), why);
+        log_error(
+            "saved state: {} can be read but not written ({}); loaded the saved progress, but progress "
+            "from this run will not be kept",
+            path.string(), why);
         return true;
       }
     } else {
@@ -394,8 +398,8 @@ bool PrefsStore::Impl::prepare_statements() {
   if (journal != "wal") {
     // Some filesystems cannot share memory between connections; a rollback journal still keeps the
     // file consistent, only saves get slower.
-    log_warning("saved state: {}: write-ahead log unavailable (journal mode {}); saves will be slower",
-                path.string(), journal);
+    log_warning("saved state: {}: write-ahead log unavailable (journal mode {}); saves will be slower", path.string(),
+                journal);
   }
   if (exec(db, "PRAGMA synchronous = NORMAL") != SQLITE_OK) return false;
   // The wal hook installed in start_checkpointer() replaces the automatic checkpoint; this line
@@ -418,13 +422,16 @@ bool PrefsStore::Impl::Statements::prepare(sqlite3* db) {
 bool PrefsStore::Impl::move_aside(const std::string& reason) {
   const std::string stamp = ".broken-" + std::to_string(static_cast<long long>(std::time(nullptr)));
   std::string broken = path_with_suffix(path, stamp);
-  for (int n = 2; std::filesystem::exists(broken); ++n) broken = path_with_suffix(path, stamp + "-" + std::to_string(n));
+  for (int n = 2; std::filesystem::exists(broken); ++n)
+    broken = path_with_suffix(path, stamp + "-" + std::to_string(n));
 
   std::error_code ec;
   std::filesystem::rename(path, broken, ec);
   if (ec) {
-    log_error("saved state: {} is not a valid store ({}); could not move it to {} ({}); progress this run is "
-              "kept in memory only", path.string(), reason, broken, ec.message());
+    log_error(
+        "saved state: {} is not a valid store ({}); could not move it to {} ({}); progress this run is "
+        "kept in memory only",
+        path.string(), reason, broken, ec.message());
     return false;
   }
   // A log or journal left beside the broken file belongs to it; replayed into the fresh file it
@@ -500,13 +507,13 @@ void PrefsStore::Impl::checkpoint_loop() {
   while (!ckpt_stop) {
     // Wake for whichever comes first: the outbox's commit, a requested or periodic checkpoint.
     auto wake = next_checkpoint;
-    if (!outbox.empty() && ckpt_st.commit) wake = std::min({wake, last_write + kCommitQuiet, first_pending + kCommitMax});
+    if (!outbox.empty() && ckpt_st.commit)
+      wake = std::min({wake, last_write + kCommitQuiet, first_pending + kCommitMax});
     ckpt_cv.wait_until(lock, wake, [&] { return ckpt_stop || ckpt_requested || outbox_news; });
     if (ckpt_stop) break;
     outbox_news = false;
     const auto now = Clock::now();
-    if (!outbox.empty() && ckpt_st.commit &&
-        (now >= last_write + kCommitQuiet || now >= first_pending + kCommitMax)) {
+    if (!outbox.empty() && ckpt_st.commit && (now >= last_write + kCommitQuiet || now >= first_pending + kCommitMax)) {
       lock.unlock();
       commit_in_background();
       lock.lock();

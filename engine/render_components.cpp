@@ -106,8 +106,10 @@ void Material::set_texture_offset(std::string_view property, Vec2 offset) {
     texture_offset = offset;
     return;
   }
-  if (auto it = find_named(m_offsets, property); it != m_offsets.end()) it->second = offset;
-  else m_offsets.emplace_back(std::string(property), offset);
+  if (auto it = find_named(m_offsets, property); it != m_offsets.end())
+    it->second = offset;
+  else
+    m_offsets.emplace_back(std::string(property), offset);
 }
 
 Vec2 Material::texture_offset_of(std::string_view property) const {
@@ -132,8 +134,10 @@ bool Material::is_keyword_enabled(std::string_view keyword) const {
 
 void Material::set_float(std::string_view property, float value) {
   if (property == "_OutlineWidth") m_outline_width = value;
-  if (auto it = find_named(m_floats, property); it != m_floats.end()) it->second = value;
-  else m_floats.emplace_back(std::string(property), value);
+  if (auto it = find_named(m_floats, property); it != m_floats.end())
+    it->second = value;
+  else
+    m_floats.emplace_back(std::string(property), value);
 }
 
 float Material::get_float(std::string_view property, float fallback) const {
@@ -143,10 +147,14 @@ float Material::get_float(std::string_view property, float fallback) const {
 
 void Material::set_color(std::string_view property, Vec4 value) {
   if (property == "_OutlineColor") m_outline_color = value;
-  if (property == "_Color") color = value;
-  else if (property == "_EmissionColor") emission_color = value;
-  else if (auto it = find_named(m_colors, property); it != m_colors.end()) it->second = value;
-  else m_colors.emplace_back(std::string(property), value);
+  if (property == "_Color")
+    color = value;
+  else if (property == "_EmissionColor")
+    emission_color = value;
+  else if (auto it = find_named(m_colors, property); it != m_colors.end())
+    it->second = value;
+  else
+    m_colors.emplace_back(std::string(property), value);
 }
 
 Vec4 Material::get_color(std::string_view property, Vec4 fallback) const {

@@ -276,9 +276,7 @@ void SequenceHandle::stop() const {
 }
 
 namespace detail {
-void schedule_wait(uint32_t record, double seconds) {
-  g_current->add_wait(record, g_current->now() + seconds);
-}
+void schedule_wait(uint32_t record, double seconds) { g_current->add_wait(record, g_current->now() + seconds); }
 void schedule_next_frame(uint32_t record) { g_current->add_next_frame(record); }
 void schedule_end_of_frame(uint32_t record) { g_current->add_end_of_frame(record); }
 void schedule_poll(uint32_t record, const AsyncOperation* op, SequenceHandle awaited) {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cassert>
+#include <climits>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -490,8 +490,7 @@ void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool
       case UiComponent::Kind::Graphic:
         if (n_graphics < kMaxGraphics) graphics[n_graphics++] = static_cast<const Graphic*>(u);
         break;
-      case UiComponent::Kind::Canvas:
-        break;
+      case UiComponent::Kind::Canvas: break;
     }
   }
   const Frame f = is_root ? parent : place_in(parent, o, rt);

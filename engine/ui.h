@@ -188,8 +188,8 @@ class Image : public Graphic {
 class RawImage : public Graphic {
  public:
   std::string_view type_name() const override { return "RawImage"; }
-  std::string texture;  ///< a picture file under the assets folder, used when texture_id is -1
-  int texture_id = -1;  ///< Texture::id() of a picture made in code
+  std::string texture;                   ///< a picture file under the assets folder, used when texture_id is -1
+  int texture_id = -1;                   ///< Texture::id() of a picture made in code
   Vec4 uv_rect{0.0f, 0.0f, 1.0f, 1.0f};  ///< x, y, width, height of the part shown
 };
 
@@ -357,10 +357,10 @@ class InputField : public Selectable {
 struct UiDrawEntry {
   const Graphic* graphic = nullptr;
   Rect2 rect;
-  float scale = 1.0f;      ///< window pixels per canvas unit here (font sizes are in canvas units)
-  float alpha = 1.0f;      ///< product of the CanvasGroups above
-  Vec4 tint{1.0f};         ///< the state colour of a Selectable on the same object
-  bool raycast = false;    ///< takes pointer presses (a raycast target not under a non-blocking group)
+  float scale = 1.0f;    ///< window pixels per canvas unit here (font sizes are in canvas units)
+  float alpha = 1.0f;    ///< product of the CanvasGroups above
+  Vec4 tint{1.0f};       ///< the state colour of a Selectable on the same object
+  bool raycast = false;  ///< takes pointer presses (a raycast target not under a non-blocking group)
 };
 
 namespace detail {
@@ -452,7 +452,7 @@ class UiSystem : public System {
   std::vector<Pointer> m_pointers;
   ObjectHandle m_nav;
   ObjectHandle m_marker;
-  ObjectHandle m_nav_panel;  // the blocker the focus was chosen under: a new panel takes a new focus
+  ObjectHandle m_nav_panel;                  // the blocker the focus was chosen under: a new panel takes a new focus
   std::vector<ObjectHandle> m_held_by_keys;  // widgets held down by a key (pedals, relays)
   std::vector<Action> m_held_actions;
   std::vector<Selectable*> m_nav_scratch;
@@ -478,16 +478,16 @@ GameObject& make_canvas(GameObject& parent, std::string name, int sort_order = 0
 GameObject& make_rect(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size);
 /// A child that fills its parent.
 GameObject& make_panel(GameObject& parent, std::string name, Vec4 color = Vec4(0.0f, 0.0f, 0.0f, 0.6f));
-Image& make_image(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
-                  Vec4 color = Vec4(1.0f), std::string sprite = {});
+Image& make_image(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, Vec4 color = Vec4(1.0f),
+                  std::string sprite = {});
 Text& make_text(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, std::string text,
                 float font_size = 28.0f);
 /// A button: an image, and a label child "Text" when the label is not empty.
-Button& make_button(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
-                    std::string label = {}, Vec4 color = Vec4(1.0f));
+Button& make_button(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, std::string label = {},
+                    Vec4 color = Vec4(1.0f));
 /// A slider with children "Background", "Fill Area/Fill" and "Handle Slide Area/Handle".
-Slider& make_slider(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
-                    float min_value = 0.0f, float max_value = 1.0f, float value = 0.0f);
+Slider& make_slider(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, float min_value = 0.0f,
+                    float max_value = 1.0f, float value = 0.0f);
 /// A text input with children "Text" and "Placeholder".
 InputField& make_input_field(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
                              std::string placeholder = {});

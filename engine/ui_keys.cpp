@@ -110,8 +110,8 @@ void UiSystem::move_focus(Vec2 dir) {
   navigable(m_nav_scratch);
   if (m_nav_scratch.empty()) return set_nav_focus(nullptr);
   GameObject* cur = m_nav.get();
-  const auto it = std::find_if(m_nav_scratch.begin(), m_nav_scratch.end(),
-                               [cur](Selectable* s) { return &s->object() == cur; });
+  const auto it =
+      std::find_if(m_nav_scratch.begin(), m_nav_scratch.end(), [cur](Selectable* s) { return &s->object() == cur; });
   if (it == m_nav_scratch.end()) return set_nav_focus(&m_nav_scratch.front()->object());
   Rect2 from;
   detail::ui_rect_of(*cur, from);
@@ -176,7 +176,8 @@ void UiSystem::show_focus_marker() {
   const float x0 = r.min.x / f - 6.0f, x1 = r.max.x / f + 6.0f;
   const float y0 = (h - r.max.y) / f - 6.0f, y1 = (h - r.min.y) / f + 6.0f;
   const float t = 4.0f;
-  const Vec4 edges[4] = {{x0, y1 - t, x1 - x0, t}, {x0, y0, x1 - x0, t}, {x0, y0, t, y1 - y0}, {x1 - t, y0, t, y1 - y0}};
+  const Vec4 edges[4] = {
+      {x0, y1 - t, x1 - x0, t}, {x0, y0, x1 - x0, t}, {x0, y0, t, y1 - y0}, {x1 - t, y0, t, y1 - y0}};
   size_t i = 0;
   for (auto& child : marker->children()) {
     if (i >= 4) break;
@@ -267,10 +268,14 @@ void UiSystem::keys_phase(Input& in) {
     if (in.pad_connected()) {
       if (std::fabs(stick.x) > kStickFlick && std::fabs(m_stick.x) <= kStickFlick) dir.x = stick.x > 0 ? 1.0f : -1.0f;
       if (std::fabs(stick.y) > kStickFlick && std::fabs(m_stick.y) <= kStickFlick) dir.y = stick.y > 0 ? 1.0f : -1.0f;
-      if (std::fabs(stick.x) < kStickRest) m_stick.x = 0.0f;
-      else if (std::fabs(stick.x) > kStickFlick) m_stick.x = stick.x;
-      if (std::fabs(stick.y) < kStickRest) m_stick.y = 0.0f;
-      else if (std::fabs(stick.y) > kStickFlick) m_stick.y = stick.y;
+      if (std::fabs(stick.x) < kStickRest)
+        m_stick.x = 0.0f;
+      else if (std::fabs(stick.x) > kStickFlick)
+        m_stick.x = stick.x;
+      if (std::fabs(stick.y) < kStickRest)
+        m_stick.y = 0.0f;
+      else if (std::fabs(stick.y) > kStickFlick)
+        m_stick.y = stick.y;
     }
     // Pixels run downwards: up is -y.
     if (in.key_pressed(Key::Up) || in.pad_pressed(PadButton::DPadUp)) dir = {0, -1};

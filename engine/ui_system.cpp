@@ -183,7 +183,8 @@ void UiSystem::hover_world(Vec2 at, bool over_ui) {
         const Vec3 local(nx * tan_half * screen.x / screen.y, ny * tan_half, 1.0f);
         const GameObject& co = cam->object();
         const Vec3 dir = glm::normalize(co.rotation() * local);
-        if (auto hit = physics::raycast(co.position(), dir, cam->far_clip, kDefaultRaycastLayers, true); hit && hit->object)
+        if (auto hit = physics::raycast(co.position(), dir, cam->far_clip, kDefaultRaycastLayers, true);
+            hit && hit->object)
           now = hit->object->handle();
       }
     }
@@ -226,8 +227,10 @@ void UiSystem::input_phase() {
         break;
       case TouchPhase::Moved:
       case TouchPhase::Stationary:
-        if (!p->down) press(*p, t.position);
-        else drag(*p, t.position);
+        if (!p->down)
+          press(*p, t.position);
+        else
+          drag(*p, t.position);
         break;
       case TouchPhase::Ended:
         if (!p->down) press(*p, t.position);
@@ -244,7 +247,8 @@ void UiSystem::input_phase() {
   // Touches the window dropped without an end: released where they were, no click.
   for (Pointer& p : m_pointers) {
     if (p.id < 0 || !p.down) continue;
-    const bool present = std::any_of(in.touches().begin(), in.touches().end(), [&](const Touch& t) { return t.id == p.id; });
+    const bool present =
+        std::any_of(in.touches().begin(), in.touches().end(), [&](const Touch& t) { return t.id == p.id; });
     if (!present) {
       release(p, p.position, false);
       p.id = kGone;
@@ -283,8 +287,10 @@ void UiSystem::input_phase() {
   }
 
   if (m_focus) {
-    if (m_focus->is_interactable()) m_focus->take_keyboard(in);
-    else set_focus(nullptr);
+    if (m_focus->is_interactable())
+      m_focus->take_keyboard(in);
+    else
+      set_focus(nullptr);
   }
   keys_phase(in);
 }
@@ -308,8 +314,7 @@ bool UiSystem::click(GameObject& target) {
     bool related = false;
     for (GameObject* g = hit; g && !related; g = g->parent()) related = g == &target;
     for (GameObject* g = &target; g && !related; g = g->parent()) related = g == hit;
-    if (!related)
-      log_info("click {}: {} takes it", target.path(), hit ? hit->path() : std::string("nothing"));
+    if (!related) log_info("click {}: {} takes it", target.path(), hit ? hit->path() : std::string("nothing"));
   }
   press(p, at);
   release(p, at, true);

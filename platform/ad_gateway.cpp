@@ -192,10 +192,9 @@ struct AdGateway::Impl : System {
       Image& banner = ui::make_image(canvas, fmt::format("AdBanner{}", s), l.anchor, l.position, l.size,
                                      Vec4(0.98f, 0.82f, 0.25f, 0.92f));
       banner.raycast_target = false;  // a stand-in banner must not eat the presses meant for the game
-      Text& label = ui::make_text(banner.object(), "Text", Vec2(0.5f), Vec2(0.0f), l.size,
-                                  fmt::format("{}AD - {} banner (slot {})", config.debug ? "TEST " : "",
-                                              slot_name(s), s),
-                                  18.0f);
+      Text& label =
+          ui::make_text(banner.object(), "Text", Vec2(0.5f), Vec2(0.0f), l.size,
+                        fmt::format("{}AD - {} banner (slot {})", config.debug ? "TEST " : "", slot_name(s), s), 18.0f);
       label.color = Vec4(0.1f, 0.1f, 0.1f, 1.0f);
       label.raycast_target = false;
       banner.object().set_active(false);
@@ -207,8 +206,8 @@ struct AdGateway::Impl : System {
     title->raycast_target = false;
     countdown = &ui::make_text(full, "Countdown", Vec2(0.5f), Vec2(0.0f, -30.0f), Vec2(900.0f, 50.0f), "", 26.0f);
     countdown->raycast_target = false;
-    Button& x = ui::make_button(full, "AdClose", Vec2(1.0f, 1.0f), Vec2(-70.0f, -50.0f), Vec2(110.0f, 60.0f),
-                                "Close", Vec4(0.85f, 0.85f, 0.9f, 1.0f));
+    Button& x = ui::make_button(full, "AdClose", Vec2(1.0f, 1.0f), Vec2(-70.0f, -50.0f), Vec2(110.0f, 60.0f), "Close",
+                                Vec4(0.85f, 0.85f, 0.9f, 1.0f));
     x.on_click_add([] {
       if (g_instance) g_instance->close();
     });
@@ -236,7 +235,7 @@ struct AdGateway::Impl : System {
       if (GameObject* o = fullscreen.get()) o->set_active(full);
       if (GameObject* o = loading.get()) o->set_active(overlay == Overlay::Loading);
       if (full && title) {
-        const char* kind = overlay == Overlay::Rewarded ? "REWARDED ADVERT"
+        const char* kind = overlay == Overlay::Rewarded  ? "REWARDED ADVERT"
                            : overlay == Overlay::AppOpen ? "APP-OPEN ADVERT"
                                                          : "ADVERT";
         title->set_text(config.debug ? fmt::format("TEST {}", kind) : std::string(kind));
@@ -248,8 +247,7 @@ struct AdGateway::Impl : System {
     if (left == shown_seconds) return;
     shown_seconds = left;
     if (overlay == Overlay::Rewarded && !reward_paid) {
-      countdown->set_text(
-          fmt::format("Reward in {} s", int(std::ceil(kRewardWatchSeconds - overlay_time))));
+      countdown->set_text(fmt::format("Reward in {} s", int(std::ceil(kRewardWatchSeconds - overlay_time))));
     } else if (overlay == Overlay::Rewarded) {
       countdown->set_text(fmt::format("Reward earned - closes in {} s", left));
     } else {
@@ -285,7 +283,9 @@ AdGateway& AdGateway::create(AdConfig config) {
   destroy();
   g_instance = new AdGateway(config);
   g_instance->m->attach();
-  const char* mode = config.mode == AdConfig::Mode::Always ? "always" : config.mode == AdConfig::Mode::Never ? "never" : "rate";
+  const char* mode = config.mode == AdConfig::Mode::Always  ? "always"
+                     : config.mode == AdConfig::Mode::Never ? "never"
+                                                            : "rate";
   if (config.mode == AdConfig::Mode::Rate)
     log_info("ads: gateway ready (fill rate {}, seed {}{})", config.rate, config.seed, config.debug ? ", debug" : "");
   else

@@ -37,8 +37,9 @@ void log_event(std::string_view name) {
   const auto now = std::chrono::system_clock::now().time_since_epoch();
   const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   // The name goes through the JSON writer so quotes and control characters stay valid JSON.
-  const std::string line = fmt::format("{{\"t\": {}.{:03d}, \"event\": {}}}\n", ms / 1000, int(ms % 1000),
-                                       nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  const std::string line =
+      fmt::format("{{\"t\": {}.{:03d}, \"event\": {}}}\n", ms / 1000, int(ms % 1000),
+                  nlohmann::json(std::string(name)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   std::ofstream out(g_file, std::ios::app | std::ios::binary);
   if (out) out << line;
   if (!out) {

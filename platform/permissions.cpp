@@ -55,8 +55,8 @@ void show_dialog(const std::string& name) {
   st().dialog = canvas.handle();
   ui::make_panel(canvas, "Shade", {0, 0, 0, 0.55f});
   ui::make_image(canvas, "Box", {0.5f, 0.5f}, {0, 0}, {620, 260}, {0.13f, 0.15f, 0.2f, 1});
-  Text& t = ui::make_text(canvas, "Question", {0.5f, 0.5f}, {0, 50}, {560, 110},
-                          "Allow Kerbside to show notifications?", 32);
+  Text& t =
+      ui::make_text(canvas, "Question", {0.5f, 0.5f}, {0, 50}, {560, 110}, "Allow Kerbside to show notifications?", 32);
   t.wrap = true;
   const ObjectHandle dialog = canvas.handle();
   auto add = [&](const char* label, float x, bool allow) {

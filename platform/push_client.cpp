@@ -146,8 +146,8 @@ struct PushClient::Impl {
 
   void on_connect(int rc) {
     if (rc != 0) {
-      set_state(State::Refused, fmt::format("push: the broker {} refused the connection: {}", broker,
-                                            mosquitto_connack_string(rc)));
+      set_state(State::Refused,
+                fmt::format("push: the broker {} refused the connection: {}", broker, mosquitto_connack_string(rc)));
       return;
     }
     connected = true;
@@ -237,10 +237,10 @@ PushClient::PushClient(PushSettings settings) : m(std::make_unique<Impl>()) {
     log_error("push: cannot make an MQTT client; push messaging is off");
     return;
   }
-  mosquitto_connect_callback_set(m->mosq, [](mosquitto*, void* self, int rc) { static_cast<Impl*>(self)->on_connect(rc); });
-  mosquitto_message_callback_set(m->mosq, [](mosquitto*, void* self, const mosquitto_message* msg) {
-    static_cast<Impl*>(self)->on_message(msg);
-  });
+  mosquitto_connect_callback_set(m->mosq,
+                                 [](mosquitto*, void* self, int rc) { static_cast<Impl*>(self)->on_connect(rc); });
+  mosquitto_message_callback_set(
+      m->mosq, [](mosquitto*, void* self, const mosquitto_message* msg) { static_cast<Impl*>(self)->on_message(msg); });
   if (!m->settings.username.empty())
     mosquitto_username_pw_set(m->mosq, m->settings.username.c_str(),
                               m->settings.password.empty() ? nullptr : m->settings.password.c_str());
@@ -262,9 +262,7 @@ PushClient::PushClient(PushSettings settings) : m(std::make_unique<Impl>()) {
 
 PushClient::~PushClient() {
   m->stop = true;
-  {
-    std::lock_guard lock(m->sleep_mutex);
-  }
+  { std::lock_guard lock(m->sleep_mutex); }
   m->sleep_cv.notify_all();
   if (m->thread.joinable()) m->thread.join();
   if (m->mosq) mosquitto_destroy(m->mosq);

@@ -191,7 +191,8 @@ void RemoteConfigClient::destroy() {
 
 RemoteConfigClient::RemoteConfigClient(RemoteConfigSettings settings) : m(std::make_shared<Impl>()) {
   m->settings = std::move(settings);
-  m->source = m->settings.source.empty() ? (assets_dir() / "remote_config" / "template.json").string() : m->settings.source;
+  m->source =
+      m->settings.source.empty() ? (assets_dir() / "remote_config" / "template.json").string() : m->settings.source;
   m->source_name = m->settings.source.empty() ? "the shipped template" : http::loggable(m->source);
   m->worker = std::make_unique<Worker>("remote config");
   const auto& cache = m->settings.cache_file;

@@ -14,7 +14,7 @@ class Texture;
 
 struct PictureLimits {
   size_t max_bytes = 4 * 1024 * 1024;
-  int max_side = 4096;                ///< widest and tallest picture accepted, in pixels
+  int max_side = 4096;                 ///< widest and tallest picture accepted, in pixels
   long long max_pixels = 4096 * 2048;  ///< width x height
   long connect_timeout_ms = 5000;
   long total_timeout_ms = 15000;

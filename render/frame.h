@@ -56,7 +56,7 @@ struct Sun {
 struct Camera {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  ///< looks along rotation * +Z
-  float fov_deg = 60.0f;                          ///< vertical field of view
+  float fov_deg = 60.0f;                       ///< vertical field of view
   float near = 0.3f;
   float far = 1000.0f;
   std::array<float, 32> layer_cull{};  ///< per-layer draw distance; 0 means the far plane
@@ -101,7 +101,7 @@ struct UiQuad {
   glm::vec4 color{1.0f};
   int texture = -1;
   glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};  ///< u0, v0, u1, v1, v0 at the top
-  float fill = 1.0f;                      ///< 0..1 of the rectangle shown
+  float fill = 1.0f;                     ///< 0..1 of the rectangle shown
   Fill fill_kind = Fill::None;
   bool fill_reverse = false;  ///< from the right / bottom / counter-clockwise
 };

@@ -30,7 +30,8 @@ float flat_radius(Mesh mesh, const glm::mat4& world, glm::vec3 to_eye) {
   const glm::vec3 x(world[0]), y(world[1]), z(world[2]);
   float shown = std::abs(glm::dot(glm::cross(z, x), to_eye));  // the plane's face, a box's top and bottom
   if (mesh != Mesh::Plane)
-    shown = std::max({shown, std::abs(glm::dot(glm::cross(x, y), to_eye)), std::abs(glm::dot(glm::cross(y, z), to_eye))});
+    shown =
+        std::max({shown, std::abs(glm::dot(glm::cross(x, y), to_eye)), std::abs(glm::dot(glm::cross(y, z), to_eye))});
   return kMeshBoundRadius * std::sqrt(shown);
 }
 
@@ -197,8 +198,8 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
   auto consider = [&](uint32_t item, const glm::mat4& world, glm::vec4 tex, bool unlit = false) {
     const DrawItem& it = frame.items[item];
     glm::vec3 centre(world[3]);
-    float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                            glm::length(glm::vec3(world[2]))});
+    float scale = std::max(
+        {glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])), glm::length(glm::vec3(world[2]))});
     float radius = scale * kMeshBoundRadius;
     glm::vec3 to = centre - camera_position;
     const float limit = reach(it);
@@ -263,7 +264,8 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
       for (int x = 0; x < bx; ++x) {
         glm::mat4 world;
         glm::vec4 t;
-        sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world, t);
+        sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world,
+                  t);
         const glm::vec3 centre(world[3]);
         if (!sphere_visible(m_planes, centre, block_radius)) continue;
         m_blocks[static_cast<size_t>(z * bx + x)] = reached(centre, block_radius) ? kLit : kUnlit;
@@ -291,7 +293,8 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
         m_blocks[static_cast<size_t>(z * bx + x)] = kPlaced;
         glm::mat4 world;
         glm::vec4 t;
-        sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world, t);
+        sub_plane(it.world, tex, static_cast<float>(x) / bx, static_cast<float>(z) / bz, 1.0f / bx, 1.0f / bz, world,
+                  t);
         const int tx = std::max(1, static_cast<int>(std::ceil(sx / bx / kPlaneTile)));
         const int tz = std::max(1, static_cast<int>(std::ceil(sz / bz / kPlaneTile)));
         if (tx * tz == 1) {
@@ -374,7 +377,8 @@ void FramePlan::plan_items(const FrameData& frame, const std::vector<uint8_t>& t
       // makes is more than a few pixels; round ones keep their sides while they are big on screen.
       const float dist = std::max(glm::distance(p.centre, camera_position), 1e-3f);
       if (it.mesh == Mesh::Box || it.mesh == Mesh::Plane) {
-        const float px = flat_radius(it.mesh, p.world, (camera_position - p.centre) / dist) * pixels_per_unit_at_1m / dist;
+        const float px =
+            flat_radius(it.mesh, p.world, (camera_position - p.centre) / dist) * pixels_per_unit_at_1m / dist;
         d.detail = lit && px > kCoarseBelowPx ? Detail::Fine : Detail::Coarse;
       } else {
         // How many sides a round mesh needs depends on the radius of its round part, not on its bounds: a

@@ -471,7 +471,7 @@ class GlRenderer final : public Renderer {
   GLuint m_sampler_nearest = 0;
   static constexpr uint32_t kFlushEveryIndices = 3 * 1500;
   uint32_t m_unflushed = 0;  ///< indices drawn on a software rasteriser since the last flush
-  bool m_software = false;  ///< a software rasteriser: cheaper filtering of pictures and of the stretch
+  bool m_software = false;   ///< a software rasteriser: cheaper filtering of pictures and of the stretch
 
   std::vector<BakedVertex> m_baked;
   std::vector<uint32_t> m_baked_indices;
@@ -493,8 +493,17 @@ GlRenderer::GlRenderer() {
     const char* variant = t ? kTexturedHeader : kHeader;
     GLuint lit = m_lit[t] = program({variant, kFogGlsl, kLitVs}, {variant, kLitFs}, t ? "lit textured" : "lit");
     auto u = [&](const char* n) { return glGetUniformLocation(lit, n); };
-    m_lu[t] = {u("u_view_proj"), u("u_texture"),   u("u_camera"),    u("u_camera_forward"), u("u_to_sun"),
-               u("u_sun_color"), u("u_ambient"),   u("u_light_pos"), u("u_light_dir"),      u("u_light_color"), {}};
+    m_lu[t] = {u("u_view_proj"),
+               u("u_texture"),
+               u("u_camera"),
+               u("u_camera_forward"),
+               u("u_to_sun"),
+               u("u_sun_color"),
+               u("u_ambient"),
+               u("u_light_pos"),
+               u("u_light_dir"),
+               u("u_light_color"),
+               {}};
     m_lu[t].fog.locate(lit);
 
     GLuint sky = m_sky[t] = program({kSkyVs}, {variant, kSkyFs}, t ? "sky textured" : "sky");
@@ -504,8 +513,10 @@ GlRenderer::GlRenderer() {
 
     GLuint bb = m_billboard[t] =
         program({kHeader, kFogGlsl, kBillboardVs}, {variant, kBillboardFs}, t ? "billboard textured" : "billboard");
-    m_bu[t] = {glGetUniformLocation(bb, "u_view_proj"), glGetUniformLocation(bb, "u_camera"),
-               glGetUniformLocation(bb, "u_texture"), {}};
+    m_bu[t] = {glGetUniformLocation(bb, "u_view_proj"),
+               glGetUniformLocation(bb, "u_camera"),
+               glGetUniformLocation(bb, "u_texture"),
+               {}};
     m_bu[t].fog.locate(bb);
   }
   m_ui = program({kUiVs}, {kUiFs}, "ui");
@@ -519,8 +530,8 @@ GlRenderer::GlRenderer() {
 
   const char* gl_name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string_view name = gl_name ? gl_name : "";
-  const bool software = name.find("llvmpipe") != std::string_view::npos ||
-                        name.find("softpipe") != std::string_view::npos;
+  const bool software =
+      name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
   set_render_scale(software ? kSoftwareRenderScale : 1.0f);
   m_software = software;
   if (const char* env = std::getenv("KS_RENDER_SCALE")) {
@@ -690,7 +701,8 @@ void GlRenderer::bake_meshes() {
       const MeshData& mesh = m_mesh_data[static_cast<int>(in.mesh)][static_cast<int>(in.detail)];
       const glm::mat3 m(in.world);
       // Placements are translation, rotation and scale, for which the inverse transpose is M * S^-2.
-      const glm::vec3 inv_s2(1.0f / std::max(glm::dot(m[0], m[0]), 1e-12f), 1.0f / std::max(glm::dot(m[1], m[1]), 1e-12f),
+      const glm::vec3 inv_s2(1.0f / std::max(glm::dot(m[0], m[0]), 1e-12f),
+                             1.0f / std::max(glm::dot(m[1], m[1]), 1e-12f),
                              1.0f / std::max(glm::dot(m[2], m[2]), 1e-12f));
       const glm::vec3 t(in.world[3]);
       BakedVertex v{};

@@ -128,7 +128,8 @@ void InputBridge::on_focus(bool gained) {
   // Keys released while another window has focus never arrive: let go of everything now.
   for (size_t i = 1; i < static_cast<size_t>(Key::Count); ++i) m_input.set_key(static_cast<Key>(i), false);
   for (int b = 0; b < 3; ++b) m_input.set_mouse_button(b, false);
-  for (size_t b = 0; b < static_cast<size_t>(PadButton::Count); ++b) m_input.set_pad_button(static_cast<PadButton>(b), false);
+  for (size_t b = 0; b < static_cast<size_t>(PadButton::Count); ++b)
+    m_input.set_pad_button(static_cast<PadButton>(b), false);
 }
 
 void InputBridge::on_pad_axis(int axis, float value) {

@@ -49,8 +49,8 @@ class Builder {
 
 void build_box(Builder& b, bool fine) {
   const glm::vec3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
-  const glm::vec3 faces[6][3] = {{0.5f * Z, Z, Y},  {-0.5f * Z, -Z, Y}, {0.5f * X, X, Y},
-                                 {-0.5f * X, -X, Y}, {0.5f * Y, Y, Z},  {-0.5f * Y, -Y, -Z}};
+  const glm::vec3 faces[6][3] = {{0.5f * Z, Z, Y},   {-0.5f * Z, -Z, Y}, {0.5f * X, X, Y},
+                                 {-0.5f * X, -X, Y}, {0.5f * Y, Y, Z},   {-0.5f * Y, -Y, -Z}};
   for (const auto& f : faces) b.rectangle(f[0], f[1], f[2], 1, 1, fine);
 }
 
@@ -135,9 +135,12 @@ MeshData build_mesh(Mesh mesh, Detail detail) {
     case Mesh::Plane: b.rectangle({0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, 1, fine); break;
     case Mesh::Ramp: build_ramp(b); break;
     case Mesh::Sphere:
-      if (fine) build_sphere_rings(out, 16, 12);
-      else if (detail == Detail::Coarse) build_sphere_rings(out, 8, 6);
-      else build_sphere_rings(out, 6, 4);
+      if (fine)
+        build_sphere_rings(out, 16, 12);
+      else if (detail == Detail::Coarse)
+        build_sphere_rings(out, 8, 6);
+      else
+        build_sphere_rings(out, 6, 4);
       break;
     case Mesh::Quad: b.rectangle({0, 0, 0}, {0, 0, -1}, {0, 1, 0}, 1, 1, false); break;
     case Mesh::Count: break;

@@ -12,7 +12,8 @@ namespace ks::render {
 namespace {
 
 static_assert(static_cast<int>(MeshShape::Quad) == static_cast<int>(Mesh::Quad), "the two mesh lists match");
-static_assert(static_cast<int>(ks::FogMode::ExponentialSquared) == static_cast<int>(render::FogMode::ExponentialSquared),
+static_assert(static_cast<int>(ks::FogMode::ExponentialSquared) ==
+                  static_cast<int>(render::FogMode::ExponentialSquared),
               "the two fog mode lists match");
 
 // Materials made for hover outlines carry these; the renderer draws no hull, so the outline shows as a
@@ -29,8 +30,10 @@ int SceneExtractor::texture_id(Renderer& r, const Texture* t) {
   if (!t->path().empty()) {
     if (c.id < 0) c.id = r.load_texture(t->path());
   } else if (!t->pixels().empty()) {
-    if (c.id >= 0) r.update_texture(c.id, t->width(), t->height(), t->pixels().data());
-    else c.id = r.texture_rgba(t->width(), t->height(), t->pixels().data());
+    if (c.id >= 0)
+      r.update_texture(c.id, t->width(), t->height(), t->pixels().data());
+    else
+      c.id = r.texture_rgba(t->width(), t->height(), t->pixels().data());
   }
   c.renderer = r.serial();
   c.revision = t->revision();
@@ -164,10 +167,10 @@ void SceneExtractor::extract_ui(Renderer& r, FrameData& frame) {
       t.text = text->text;
       t.size_px = text->font_size * d.scale;
       t.color = color;
-      t.halign = text->align == Text::Align::Left ? HAlign::Left
+      t.halign = text->align == Text::Align::Left    ? HAlign::Left
                  : text->align == Text::Align::Right ? HAlign::Right
                                                      : HAlign::Center;
-      t.valign = text->valign == Text::VAlign::Top ? VAlign::Top
+      t.valign = text->valign == Text::VAlign::Top      ? VAlign::Top
                  : text->valign == Text::VAlign::Bottom ? VAlign::Bottom
                                                         : VAlign::Middle;
       t.bold = text->bold;

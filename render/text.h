@@ -38,7 +38,8 @@ class FontAtlas {
   /// Whether the font of that weight loaded.
   bool has_font(bool bold) const;
   /// Width and height of a text's lines; wrap_width > 0 breaks lines at spaces to fit that width.
-  glm::vec2 measure(std::string_view text, float size_px, bool bold, float wrap_width = 0, float line_spacing = 1) const;
+  glm::vec2 measure(std::string_view text, float size_px, bool bold, float wrap_width = 0,
+                    float line_spacing = 1) const;
   /// Height of one line at that size.
   float line_height(float size_px, bool bold) const;
   /// Appends the glyph quads of a text laid out in its rectangle (alignment, wrapping) to out.

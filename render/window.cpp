@@ -42,7 +42,8 @@ bool Window::create(const WindowOptions& o) {
   }
   m_sdl_video = true;
   // Controllers are optional: without the subsystem the keyboard and mouse still work.
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) log_info("window: no game controller support: {}", SDL_GetError());
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    log_info("window: no game controller support: {}", SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -59,7 +60,8 @@ bool Window::create(const WindowOptions& o) {
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   flags |= o.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-  m_window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  m_window =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!m_window) {
     log_error("window: cannot open a {}x{} OpenGL window: {}", o.width, o.height, SDL_GetError());
     close();
@@ -159,7 +161,8 @@ bool Window::poll_events(EventSink& sink) {
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           ws = window_size();
           ds = drawable_size();
-          to_px = {ws.x > 0 ? static_cast<float>(ds.x) / ws.x : 1.0f, ws.y > 0 ? static_cast<float>(ds.y) / ws.y : 1.0f};
+          to_px = {ws.x > 0 ? static_cast<float>(ds.x) / ws.x : 1.0f,
+                   ws.y > 0 ? static_cast<float>(ds.y) / ws.y : 1.0f};
           sink.on_resize(ds.x, ds.y);
         } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
           sink.on_focus(true);
@@ -182,9 +185,7 @@ bool Window::poll_events(EventSink& sink) {
         sink.on_key(k, down, e.key.repeat != 0);
         break;
       }
-      case SDL_TEXTINPUT:
-        sink.on_text(e.text.text);
-        break;
+      case SDL_TEXTINPUT: sink.on_text(e.text.text); break;
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // already reported as a touch
         sink.on_pointer_move(glm::vec2(e.motion.x, e.motion.y) * to_px);
@@ -195,15 +196,13 @@ bool Window::poll_events(EventSink& sink) {
         sink.on_pointer_button(glm::vec2(e.button.x, e.button.y) * to_px, e.button.button,
                                e.type == SDL_MOUSEBUTTONDOWN);
         break;
-      case SDL_MOUSEWHEEL:
-        sink.on_wheel({e.wheel.preciseX, e.wheel.preciseY});
-        break;
+      case SDL_MOUSEWHEEL: sink.on_wheel({e.wheel.preciseX, e.wheel.preciseY}); break;
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         // Finger positions are 0..1 of the window.
         glm::vec2 p(e.tfinger.x * static_cast<float>(ds.x), e.tfinger.y * static_cast<float>(ds.y));
-        auto phase = e.type == SDL_FINGERDOWN   ? EventSink::TouchPhase::Down
+        auto phase = e.type == SDL_FINGERDOWN ? EventSink::TouchPhase::Down
                      : e.type == SDL_FINGERUP ? EventSink::TouchPhase::Up
                                               : EventSink::TouchPhase::Move;
         sink.on_touch(static_cast<int64_t>(e.tfinger.fingerId), p, phase);
@@ -229,11 +228,8 @@ bool Window::poll_events(EventSink& sink) {
         break;
       }
       case SDL_CONTROLLERBUTTONDOWN:
-      case SDL_CONTROLLERBUTTONUP:
-        sink.on_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
-      default:
-        break;
+      case SDL_CONTROLLERBUTTONUP: sink.on_pad_button(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+      default: break;
     }
   }
   return !m_quit;
@@ -242,7 +238,8 @@ bool Window::poll_events(EventSink& sink) {
 bool Window::rumble(float strength, int milliseconds) {
   if (!m_pad) return false;
   Uint16 s = static_cast<Uint16>(clamp01(strength) * 65535.0f);
-  return SDL_GameControllerRumble(static_cast<SDL_GameController*>(m_pad), s, s, static_cast<Uint32>(milliseconds)) == 0;
+  return SDL_GameControllerRumble(static_cast<SDL_GameController*>(m_pad), s, s, static_cast<Uint32>(milliseconds)) ==
+         0;
 }
 
 void Window::swap() {
@@ -270,8 +267,7 @@ double FramePacer::wait() {
     if (now < due) {
       uint64_t ms_left = (due - now) * 1000 / freq;
       if (ms_left > 1) SDL_Delay(static_cast<Uint32>(ms_left - 1));
-      while ((now = SDL_GetPerformanceCounter()) < due) {
-      }
+      while ((now = SDL_GetPerformanceCounter()) < due) {}
     }
     // Keeping to the schedule absorbs small jitter; after a long stall the schedule restarts instead of
     // hurrying through frames to catch up.

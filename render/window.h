@@ -15,7 +15,7 @@ namespace ks::render {
 struct WindowOptions {
   std::string title = "Kerbside";
   int width = 1280, height = 720;  ///< window size in screen units
-  bool fullscreen = false;          ///< borderless on the whole desktop
+  bool fullscreen = false;         ///< borderless on the whole desktop
   bool vsync = true;
   bool resizable = true;
   bool visible = true;

@@ -47,8 +47,8 @@ GameObject& build_controls_panel(GameObject& canvas) {
                               KeyBindings::label(a), 22);
     cap.align = Text::Align::Left;
     cap.color = kCaption;
-    Button& key = panel_button(w, std::string("Key_") + KeyBindings::name(a), {0.5f, 1}, {x + 410, y}, {200, 40}, "?",
-                               kKey, 22);
+    Button& key =
+        panel_button(w, std::string("Key_") + KeyBindings::name(a), {0.5f, 1}, {x + 410, y}, {200, 40}, "?", kKey, 22);
     // The action rides in the listener: a button passes only texts to operations.
     ControlsScreen* s = &screen;
     key.on_click_add([s, i] { s->Rebind(i); });

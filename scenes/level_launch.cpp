@@ -5,9 +5,9 @@
 #include "engine/prefs_store.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
-#include "scenes/audio_service.h"
 #include "game/front_end/level_choice.h"
 #include "game/services/adscalling.h"
+#include "scenes/audio_service.h"
 #include "scenes/remote_config_holder.h"
 
 namespace ks {

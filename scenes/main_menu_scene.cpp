@@ -25,11 +25,11 @@
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/front_end/ProfileSelctionScrpt.h"
 #include "game/front_end/orbit_drag_area.h"
+#include "game/services/Ad_link.h"
+#include "platform/video_player.h"
 #include "scenes/controls_panel.h"
 #include "scenes/fps_overlay.h"
 #include "scenes/game_play/dressing_pieces.h"
-#include "game/services/Ad_link.h"
-#include "platform/video_player.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/game_play/pieces.h"
 #include "vehicle/car_setup.h"
@@ -364,7 +364,8 @@ void build_main_menu(Scene& s) {
     Image& bal = ui::make_image(garage_panel, "Points_Box", {1, 1}, {-30, -30}, {300, 64}, kPanel);
     bal.raycast_target = false;
     label(bal.object(), "Caption", {0, 0.5f}, {20, 0}, {120, 60}, "Points", 24);
-    mm.Total_Points_Text = label(bal.object(), "Total_Points_Text", {1, 0.5f}, {-20, 0}, {150, 60}, "0", 32, kGold, true);
+    mm.Total_Points_Text =
+        label(bal.object(), "Total_Points_Text", {1, 0.5f}, {-20, 0}, {150, 60}, "0", 32, kGold, true);
     button(garage_panel, "Left_Btn", {0, 0.5f}, {30, 0}, {90, 120}, "<", kGrey, 48);
     button(garage_panel, "Right_Btn", {1, 0.5f}, {-30, 0}, {90, 120}, ">", kGrey, 48);
     on_click_int(*garage_panel.find_child("Left_Btn")->get_component<Button>(), menu_obj, "Vehicle_Selection", -1);
@@ -379,9 +380,9 @@ void build_main_menu(Scene& s) {
       spec.raycast_target = false;
       label(spec.object(), "Name", {0.5f, 1}, {0, -12}, {340, 50}, v.name, 34, kGold, true);
       const CarSetup& setup = car_preset(v.preset);
-      const std::string lines[] = {"Mass  " + std::to_string(int(setup.mass)) + " kg",
-                                   "Health  " + std::to_string(v.Vehicle_Health),
-                                   price == 0 ? std::string("Price  free") : "Price  " + std::to_string(price) + " pts"};
+      const std::string lines[] = {
+          "Mass  " + std::to_string(int(setup.mass)) + " kg", "Health  " + std::to_string(v.Vehicle_Health),
+          price == 0 ? std::string("Price  free") : "Price  " + std::to_string(price) + " pts"};
       const char* names[] = {"Mass", "Health", "Price"};
       for (int l = 0; l < 3; ++l)
         label(spec.object(), names[l], {0, 1}, {24, -75.0f - 37.0f * float(l)}, {320, 36}, lines[l], 22).align =
@@ -392,7 +393,8 @@ void build_main_menu(Scene& s) {
     }
     mm.Cars_Points_Text = label(garage_panel, "Cars_Points_Text", {0.5f, 0}, {0, 190}, {300, 50}, "", 30, kGold, true);
     ui::make_image(garage_panel, "Owned_Band", {0.5f, 0}, {0, 190}, {520, 44}, kPanel).raycast_target = false;
-    mm.OWNED_Text = label(garage_panel, "OWNED_Text", {0.5f, 0}, {0, 190}, {500, 40}, "Owned cars can be driven", 24, kWhite, true);
+    mm.OWNED_Text =
+        label(garage_panel, "OWNED_Text", {0.5f, 0}, {0, 190}, {500, 40}, "Owned cars can be driven", 24, kWhite, true);
     Button& buy = button(garage_panel, "buy_btn", {0.5f, 0}, {-200, 110}, {200, 80}, "BUY", kOrange);
     buy.on_click_call(menu_obj, "BuyFun");
     mm.buy_btn = buy;
@@ -450,8 +452,8 @@ void build_main_menu(Scene& s) {
     day.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("day"));
     keys_start_here(day);
     // No label of make_button: children 0 and 1 are the locked and unlocked looks.
-    Button& night = ui::make_button(weather, "Night_Mode_Btn", {0.5f, 0.5f}, {180, 0}, {300, 220}, {},
-                                    {0.16f, 0.2f, 0.42f, 1});
+    Button& night =
+        ui::make_button(weather, "Night_Mode_Btn", {0.5f, 0.5f}, {180, 0}, {300, 220}, {}, {0.16f, 0.2f, 0.42f, 1});
     night.on_click_call(menu_obj, "Main_Menu_Buttons", std::string("night"));
     Image& locked = ui::make_image(night.object(), "Locked_Look", {1, 1}, {-30, -30}, {44, 44}, kRed);
     locked.raycast_target = false;
@@ -470,15 +472,14 @@ void build_main_menu(Scene& s) {
   // the block the third counter opens, so finishing level 24 opens level 29 and each city level
   // finished there opens the next button while the counter allows.
   std::vector<Ref<Button>> buttons;
-  mm.Levelselection_MD1 =
-      level_panel(canvas, menu_obj, data, "Levelselection_MD1", "Country roads", 0, 9, kBlue, "Mode1lvlselectionback",
-                  buttons, 0);
-  mm.Levelselection_Parking = level_panel(canvas, menu_obj, data, "Levelselection_Parking", "Parking", 10, 19,
-                                          kGreen, "Mode2lvlselectionback", buttons, 10);
-  mm.Levelselection_MD3 = level_panel(canvas, menu_obj, data, "Levelselection_MD3", "Classic lanes", 20, 24,
-                                      kOrange, "Mode3lvlselectionback", buttons, 20);
-  mm.Levelselection_MD4 = level_panel(canvas, menu_obj, data, "Levelselection_MD4", "City driving", 29, 34,
-                                      kPurple, "Mode4lvlselectionback", buttons, 25);
+  mm.Levelselection_MD1 = level_panel(canvas, menu_obj, data, "Levelselection_MD1", "Country roads", 0, 9, kBlue,
+                                      "Mode1lvlselectionback", buttons, 0);
+  mm.Levelselection_Parking = level_panel(canvas, menu_obj, data, "Levelselection_Parking", "Parking", 10, 19, kGreen,
+                                          "Mode2lvlselectionback", buttons, 10);
+  mm.Levelselection_MD3 = level_panel(canvas, menu_obj, data, "Levelselection_MD3", "Classic lanes", 20, 24, kOrange,
+                                      "Mode3lvlselectionback", buttons, 20);
+  mm.Levelselection_MD4 = level_panel(canvas, menu_obj, data, "Levelselection_MD4", "City driving", 29, 34, kPurple,
+                                      "Mode4lvlselectionback", buttons, 25);
   mm.LevelButtons = std::move(buttons);
 
   // ---- settings ----
@@ -552,7 +553,8 @@ void build_main_menu(Scene& s) {
   }
   mm.Loading_Panel = loading;
 
-  Image& notice = ui::make_image(canvas, "Ad_Not_available", {0.5f, 0}, {0, 120}, {640, 70}, {0.1f, 0.1f, 0.12f, 0.92f});
+  Image& notice =
+      ui::make_image(canvas, "Ad_Not_available", {0.5f, 0}, {0, 120}, {640, 70}, {0.1f, 0.1f, 0.12f, 0.92f});
   label(notice.object(), "Text", {0.5f, 0.5f}, {0, 0}, {620, 60}, "No video available right now", 28, kWhite);
   notice.object().set_active(false);
   mm.Ad_Not_available = notice.object();
@@ -568,7 +570,8 @@ void build_main_menu(Scene& s) {
     label(welcome, "Text", {0.5f, 0.5f}, {0, 60}, {1000, 120},
           "Learn the rules of the road, then park like a pro.\nTell us who you are first.", 30);
     GameObject& name_panel = panel(canvas, "Player_Name_Panel", "Your name", false);
-    InputField& player = ui::make_input_field(name_panel, "PlayerNmeInput", {0.5f, 0.5f}, {0, 40}, {520, 70}, "Type your name");
+    InputField& player =
+        ui::make_input_field(name_panel, "PlayerNmeInput", {0.5f, 0.5f}, {0, 40}, {520, 70}, "Type your name");
     Button& save_name = button(name_panel, "SaveBtnName", {0.5f, 0.5f}, {0, -80}, {220, 70}, "SAVE", kGreen);
     GameObject& avatars = panel(canvas, "AvatarPanel", "Choose your picture", false);
     GameObject& company = panel(canvas, "Company_Panel", "Your driving school", false);
@@ -584,8 +587,8 @@ void build_main_menu(Scene& s) {
     for (int i = 0; i < 4; ++i) {
       const std::string pic = "ui/profile/avatar_" + std::to_string(i) + ".png";
       profile.AvatarAllSprites.push_back(pic);
-      Button& b = ui::make_button(avatars, "Avatar_" + std::to_string(i), {0.5f, 0.5f},
-                                  {(float(i) - 1.5f) * 200.0f, 0}, {160, 160}, {}, kWhite);
+      Button& b = ui::make_button(avatars, "Avatar_" + std::to_string(i), {0.5f, 0.5f}, {(float(i) - 1.5f) * 200.0f, 0},
+                                  {160, 160}, {}, kWhite);
       b.object().get_component<Image>()->sprite = pic;
       on_click_int(b, profile_obj, "AvatarSlectionFun", i);
       on_click_swap(b, &company, nullptr);
@@ -593,8 +596,8 @@ void build_main_menu(Scene& s) {
     for (int i = 0; i < 4; ++i) {
       const std::string pic = "ui/profile/logo_" + std::to_string(i) + ".png";
       profile.LogoAllSprites.push_back(pic);
-      Button& b = ui::make_button(company, "Logo_" + std::to_string(i), {0.5f, 0.5f},
-                                  {(float(i) - 1.5f) * 180.0f, -20}, {140, 140}, {}, kWhite);
+      Button& b = ui::make_button(company, "Logo_" + std::to_string(i), {0.5f, 0.5f}, {(float(i) - 1.5f) * 180.0f, -20},
+                                  {140, 140}, {}, kWhite);
       b.object().get_component<Image>()->sprite = pic;
       on_click_int(b, profile_obj, "CompanyLogoSlectionFun", i);
     }
@@ -602,8 +605,8 @@ void build_main_menu(Scene& s) {
     for (int i = 0; i < 4; ++i) {
       const std::string pic = "ui/profile/flag_" + std::to_string(i) + ".png";
       profile.CountryAllSprites.push_back(pic);
-      Button& b = ui::make_button(country, "Flag_" + std::to_string(i), {0.5f, 0.5f},
-                                  {(float(i) - 1.5f) * 200.0f, 0}, {160, 160}, {}, kWhite);
+      Button& b = ui::make_button(country, "Flag_" + std::to_string(i), {0.5f, 0.5f}, {(float(i) - 1.5f) * 200.0f, 0},
+                                  {160, 160}, {}, kWhite);
       b.object().get_component<Image>()->sprite = pic;
       on_click_int(b, profile_obj, "CountrySlectionFun", i);
       b.on_click_call(profile_obj, "ShowInfoCompnyFun");
@@ -616,14 +619,16 @@ void build_main_menu(Scene& s) {
     const ObjectHandle who_h = who.object().handle(), player_h = player.object().handle(),
                        company_h = company_in.object().handle();
     for (int i = 0; i < 4; ++i)
-      country.find_child("Flag_" + std::to_string(i))->get_component<Button>()->on_click_add([who_h, player_h, company_h] {
-        GameObject* w = who_h.get();
-        GameObject* p = player_h.get();
-        GameObject* c = company_h.get();
-        if (!w || !p || !c) return;
-        w->get_component<Text>()->set_text(p->get_component<InputField>()->text() + "  \xC2\xB7  " +
-                                           c->get_component<InputField>()->text());
-      });
+      country.find_child("Flag_" + std::to_string(i))
+          ->get_component<Button>()
+          ->on_click_add([who_h, player_h, company_h] {
+            GameObject* w = who_h.get();
+            GameObject* p = player_h.get();
+            GameObject* c = company_h.get();
+            if (!w || !p || !c) return;
+            w->get_component<Text>()->set_text(p->get_component<InputField>()->text() + "  \xC2\xB7  " +
+                                               c->get_component<InputField>()->text());
+          });
     Button& accept = button(info, "Accept_Btn", {0.5f, 0}, {0, 80}, {260, 80}, "LET'S DRIVE", kGreen);
     accept.on_click_call(profile_obj, "Accept_Button_Interstital");
     accept.on_click_call(profile_obj, "ShowInfoPanelEnd");

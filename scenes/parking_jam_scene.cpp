@@ -19,7 +19,8 @@ void build_parking_jam(Scene& s) {
   title.color = {0.98f, 0.78f, 0.22f, 1};
   Text& sub = ui::make_text(canvas, "Subtitle", {0.5f, 0.5f}, {0, -20}, {1000, 60}, "Coming soon to your lot", 32);
   sub.color = {0.85f, 0.88f, 0.95f, 1};
-  Button& home = ui::make_button(canvas, "Home_Btn", {0.5f, 0.5f}, {0, -140}, {240, 80}, "HOME", {0.18f, 0.46f, 0.86f, 1});
+  Button& home =
+      ui::make_button(canvas, "Home_Btn", {0.5f, 0.5f}, {0, -140}, {240, 80}, "HOME", {0.18f, 0.46f, 0.86f, 1});
   home.on_click_add([] { engine().load_scene("Main_Menu"); });
 }
 

@@ -4,9 +4,9 @@
 
 #include "engine/engine.h"
 #include "engine/object.h"
-#include "game/services/adscalling.h"
 #include "game/services/FirebaseMessagingManager.h"
 #include "game/services/NotificationPermission.h"
+#include "game/services/adscalling.h"
 
 namespace ks {
 

@@ -56,7 +56,8 @@ GameObject& sound_child(GameObject& car, const char* name) {
 
 float impact_speed(const Collision& c, float own_mass) {
   const float n = glm::length(c.normal);
-  const float closing = n < 1e-4f ? glm::length(c.relative_velocity) : std::fabs(glm::dot(c.relative_velocity, c.normal / n));
+  const float closing =
+      n < 1e-4f ? glm::length(c.relative_velocity) : std::fabs(glm::dot(c.relative_velocity, c.normal / n));
   const float from_impulse = own_mass > 0.0f ? std::fabs(c.impulse) / own_mass : 0.0f;
   return std::max(closing, from_impulse);
 }

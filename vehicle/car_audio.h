@@ -9,8 +9,8 @@
 // and fades with its distance from the player's car.
 //
 // The three sounds play on child objects made at the first frame, "engine_sound", "skid_sound" and
-// "impact_sound" (a traffic car has only the first), each with its AudioSource. They follow the game's effects volume (effects_volume,
-// which the gameplay scene points at its audio service) and hold still while game time stands still.
+// "impact_sound" (a traffic car has only the first), each with its AudioSource. They follow the game's effects volume
+// (effects_volume, which the gameplay scene points at its audio service) and hold still while game time stands still.
 #include <functional>
 #include <string>
 

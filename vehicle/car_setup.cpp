@@ -14,8 +14,7 @@ std::array<Vec3, 4> wheels_at(float half_track, float front_z, float rear_z, flo
 CarSetup make(CarPreset p) {
   CarSetup s;
   switch (p) {
-    case CarPreset::Sedan:
-      break;
+    case CarPreset::Sedan: break;
     case CarPreset::Hatchback:
       s.name = "hatchback";
       s.mass = 1050.0f;
@@ -126,10 +125,9 @@ CarSetup make(CarPreset p) {
 }  // namespace
 
 const CarSetup& car_preset(CarPreset p) {
-  static const std::array<CarSetup, 7> presets = {make(CarPreset::Hatchback), make(CarPreset::Sedan),
-                                                  make(CarPreset::Pickup),    make(CarPreset::Sports),
-                                                  make(CarPreset::Van),       make(CarPreset::Jeep),
-                                                  make(CarPreset::Ambulance)};
+  static const std::array<CarSetup, 7> presets = {
+      make(CarPreset::Hatchback), make(CarPreset::Sedan), make(CarPreset::Pickup),   make(CarPreset::Sports),
+      make(CarPreset::Van),       make(CarPreset::Jeep),  make(CarPreset::Ambulance)};
   return presets[size_t(p)];
 }
 

@@ -24,8 +24,8 @@ struct CarSetup {
   Vec3 half_extents{0.9f, 0.55f, 2.2f};
   Vec3 body_center{0.0f, 0.3f, 0.0f};
   /// Tops of the suspension, front left, front right, rear left, rear right (+X right, +Z forward).
-  std::array<Vec3, 4> wheel_positions{Vec3(-0.8f, 0.0f, 1.35f), Vec3(0.8f, 0.0f, 1.35f),
-                                      Vec3(-0.8f, 0.0f, -1.35f), Vec3(0.8f, 0.0f, -1.35f)};
+  std::array<Vec3, 4> wheel_positions{Vec3(-0.8f, 0.0f, 1.35f), Vec3(0.8f, 0.0f, 1.35f), Vec3(-0.8f, 0.0f, -1.35f),
+                                      Vec3(0.8f, 0.0f, -1.35f)};
   float wheel_radius = 0.33f;
   /// Spring rate per kg of car (N/m/kg); damping when the spring extends and when it compresses.
   float suspension_stiffness = 35.0f;
@@ -41,8 +41,8 @@ struct CarSetup {
   float max_engine_torque = 300.0f;  ///< N·m at the peak of the curve
   float idle_rpm = 900.0f;
   float max_rpm = 6500.0f;
-  std::array<TorquePoint, 6> torque_curve{TorquePoint{0.0f, 0.55f}, {0.2f, 0.75f}, {0.45f, 0.95f},
-                                          {0.65f, 1.0f}, {0.85f, 0.9f}, {1.0f, 0.7f}};
+  std::array<TorquePoint, 6> torque_curve{
+      TorquePoint{0.0f, 0.55f}, {0.2f, 0.75f}, {0.45f, 0.95f}, {0.65f, 1.0f}, {0.85f, 0.9f}, {1.0f, 0.7f}};
   std::array<float, 6> gear_ratios{3.4f, 2.1f, 1.45f, 1.1f, 0.88f, 0.0f};
   int gear_count = 5;
   float reverse_ratio = 3.3f;

@@ -35,8 +35,9 @@ bool held(const ObjRef& h) {
 // ---------------------------------------------------------------------------------------------
 
 float SteeringWheel::pointer_angle(Vec2 p) const {
-  const Vec2 c = object().get_component<RectTransform>() ? object().get_component<RectTransform>()->screen_rect().center()
-                                                         : Vec2(0.0f);
+  const Vec2 c = object().get_component<RectTransform>()
+                     ? object().get_component<RectTransform>()->screen_rect().center()
+                     : Vec2(0.0f);
   // Pixels grow downwards, so atan2 here grows clockwise on screen: turning right is positive.
   return std::atan2(p.y - c.y, p.x - c.x) * 180.0f / kPi;
 }
@@ -106,9 +107,7 @@ DriveInput OnScreenControls::read() const {
       if (const GameObject* w = wheel.get(); w && w->active_in_hierarchy())
         if (const auto* sw = w->get_component<SteeringWheel>()) d.steer = sw->value();
       break;
-    case ControlSettings::ControlKind::Tilt:
-      d.steer = tilt_steer(engine().input());
-      break;
+    case ControlSettings::ControlKind::Tilt: d.steer = tilt_steer(engine().input()); break;
   }
   return d;
 }
@@ -141,7 +140,8 @@ void OnScreenControls::on_update() {
 
 void OnScreenControls::on_disabled() {
   // Hidden with a finger on the accelerator: the car must not keep the last input for ever.
-  if (m_driven && (ControlSettings::input_source == ControlSettings::InputSource::Mobile || engine().input().touch_mode()))
+  if (m_driven &&
+      (ControlSettings::input_source == ControlSettings::InputSource::Mobile || engine().input().touch_mode()))
     if (VehicleController* car = target ? target.get() : VehicleController::active_player(); car == m_driven.get())
       car->set_input(DriveInput{});
   m_driven = {};
@@ -174,7 +174,8 @@ OnScreenControls& build_onscreen_controls(GameObject& canvas) {
   const Vec4 pad_color(1.0f, 1.0f, 1.0f, 0.35f);
   const Vec2 bottom_left(0.0f, 0.0f), bottom_right(1.0f, 0.0f);
 
-  GameObject& left = labelled(ui::make_image(root, "Leftbtn", bottom_left, Vec2(40, 40), Vec2(150, 150), pad_color), "<", 60);
+  GameObject& left =
+      labelled(ui::make_image(root, "Leftbtn", bottom_left, Vec2(40, 40), Vec2(150, 150), pad_color), "<", 60);
   left.add_component<Button>();
   GameObject& right =
       labelled(ui::make_image(root, "Rightbtn", bottom_left, Vec2(220, 40), Vec2(150, 150), pad_color), ">", 60);
@@ -186,13 +187,15 @@ OnScreenControls& build_onscreen_controls(GameObject& canvas) {
   wheel.get_component<RectTransform>()->anchored_position = Vec2(190, 190);
   wheel.add_component<SteeringWheel>();
 
-  GameObject& gas = labelled(ui::make_image(root, "Racebtn", bottom_right, Vec2(-40, 40), Vec2(140, 220), pad_color), "GAS");
+  GameObject& gas =
+      labelled(ui::make_image(root, "Racebtn", bottom_right, Vec2(-40, 40), Vec2(140, 220), pad_color), "GAS");
   gas.add_component<PedalButton>(PedalButton::Pedal::Throttle);
   GameObject& brk =
       labelled(ui::make_image(root, "BrakeBtn", bottom_right, Vec2(-200, 40), Vec2(140, 160), pad_color), "BRAKE", 26);
   brk.add_component<PedalButton>(PedalButton::Pedal::Brake);
   GameObject& nos = labelled(
-      ui::make_image(root, "NosBtn", bottom_right, Vec2(-40, 290), Vec2(140, 120), Vec4(0.3f, 0.6f, 1.0f, 0.6f)), "NOS");
+      ui::make_image(root, "NosBtn", bottom_right, Vec2(-40, 290), Vec2(140, 120), Vec4(0.3f, 0.6f, 1.0f, 0.6f)),
+      "NOS");
   nos.add_component<Button>();
 
   // Only a touch screen needs them; the boost button is the game's own and stays.

@@ -27,7 +27,7 @@ constexpr float kRollingResistance = 0.015f;
 // metres; through top gear it barely slows a car on the open road.
 constexpr float kEngineBrakeIdle = 0.13f;
 constexpr float kEngineBrakeRise = 0.1f;
-constexpr float kStandstill = 0.5f;      // m/s: below this a car with no drive is held
+constexpr float kStandstill = 0.5f;  // m/s: below this a car with no drive is held
 constexpr float kBlinkHz = 1.5f;
 
 inline btVector3 to_bt(Vec3 v) { return btVector3(v.x, v.y, v.z); }

@@ -331,7 +331,9 @@ AnimClip figure_idle_clip() {
   return c;
 }
 
-AnimClip figure_walk_clip(float period, float swing_deg) { return limb_clip("Walk", period, swing_deg, swing_deg * 0.8f); }
+AnimClip figure_walk_clip(float period, float swing_deg) {
+  return limb_clip("Walk", period, swing_deg, swing_deg * 0.8f);
+}
 
 AnimClip figure_run_clip() { return limb_clip("Run", 0.55f, 48.0f, 55.0f); }
 

@@ -13,7 +13,8 @@ namespace ks {
 namespace {
 void set_text(ObjectHandle h, std::string s) {
   if (GameObject* o = h.get()) {
-    if (Text* t = o->get_component<Text>()) t->set_text(std::move(s));
+    if (Text* t = o->get_component<Text>())
+      t->set_text(std::move(s));
     else if (GameObject* c = o->find_child("Text"))
       if (Text* ct = c->get_component<Text>()) ct->set_text(std::move(s));
   }
@@ -95,14 +96,16 @@ void ControlsScreen::show() {
       label += "  " + KeyBindings::key_label(b.keys[1]);
     set_text(key_buttons[i], std::move(label));
   }
-  set_text(prompt.handle(), waiting() ? std::string("Press a key for ") + KeyBindings::label(m_waiting) + " (Esc: keep it)"
-                             : std::string("Choose an action to change its key"));
+  set_text(prompt.handle(), waiting()
+                                ? std::string("Press a key for ") + KeyBindings::label(m_waiting) + " (Esc: keep it)"
+                                : std::string("Choose an action to change its key"));
   set_text(touch_label.handle(), TouchOnly::always_shown ? "ON-SCREEN CONTROLS: ON" : "ON-SCREEN CONTROLS: WITH TOUCH");
 }
 
 void ControlsScreen::dump(nlohmann::json& entry) const {
   nlohmann::json keys = nlohmann::json::object();
-  for (size_t i = 0; i < size_t(Action::Count); ++i) keys[KeyBindings::name(Action(i))] = key_name(KeyBindings::get(Action(i)).keys[0]);
+  for (size_t i = 0; i < size_t(Action::Count); ++i)
+    keys[KeyBindings::name(Action(i))] = key_name(KeyBindings::get(Action(i)).keys[0]);
   entry["bindings"] = keys;
   entry["waiting"] = waiting() ? KeyBindings::name(m_waiting) : "";
   entry["touch_controls_always"] = TouchOnly::always_shown;

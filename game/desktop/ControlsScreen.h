@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/ref.h"
 #include "engine/key_bindings.h"
 #include "engine/object.h"
+#include "engine/ref.h"
 
 namespace ks {
 

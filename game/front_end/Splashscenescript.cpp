@@ -28,8 +28,6 @@ Sequence Splashscenescript::load_menu() {
   co_await wait_for(op);
 }
 
-void Splashscenescript::dump(nlohmann::json& entry) const {
-  entry["isfromsplash"] = isfromsplash;
-}
+void Splashscenescript::dump(nlohmann::json& entry) const { entry["isfromsplash"] = isfromsplash; }
 
 }  // namespace ks

@@ -24,8 +24,6 @@ void loading::load(int build_index) {
   engine().load_scene_async(build_index);
 }
 
-void loading::dump(nlohmann::json& entry) const {
-  entry["panel_shown"] = shown(panel);
-}
+void loading::dump(nlohmann::json& entry) const { entry["panel_shown"] = shown(panel); }
 
 }  // namespace ks

@@ -13,8 +13,6 @@ Sequence MamageFadeImg::hide_later() {
   object().set_active(false);
 }
 
-void MamageFadeImg::dump(nlohmann::json& entry) const {
-  entry["TimeToDisable"] = TimeToDisable;
-}
+void MamageFadeImg::dump(nlohmann::json& entry) const { entry["TimeToDisable"] = TimeToDisable; }
 
 }  // namespace ks

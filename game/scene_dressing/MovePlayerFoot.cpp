@@ -10,7 +10,8 @@ void MovePlayerFoot::on_start() {
 
 void MovePlayerFoot::on_animator_ik(Animator& a) {
   if (!shouldMoveHands || !myAnimator) return;
-  const std::pair<IkGoal, const ObjRef*> goals[] = {{IkGoal::LeftFoot, &Hands.leftHand}, {IkGoal::RightFoot, &Hands.rightHand}};
+  const std::pair<IkGoal, const ObjRef*> goals[] = {{IkGoal::LeftFoot, &Hands.leftHand},
+                                                    {IkGoal::RightFoot, &Hands.rightHand}};
   for (const auto& [goal, ref] : goals) {
     // A goal without its object keeps its weight: pulled towards nowhere, the limb would fly off.
     if (const GameObject* o = ref->get()) {

@@ -10,7 +10,8 @@ void MovePlayerHands::on_start() {
 
 void MovePlayerHands::on_animator_ik(Animator& a) {
   if (!shouldMoveHands || !myAnimator) return;
-  const std::pair<IkGoal, const ObjRef*> goals[] = {{IkGoal::LeftHand, &Hands.leftHand}, {IkGoal::RightHand, &Hands.rightHand}};
+  const std::pair<IkGoal, const ObjRef*> goals[] = {{IkGoal::LeftHand, &Hands.leftHand},
+                                                    {IkGoal::RightHand, &Hands.rightHand}};
   for (const auto& [goal, ref] : goals) {
     // A goal without its object keeps its weight: pulled towards nowhere, the limb would fly off.
     if (const GameObject* o = ref->get()) {

@@ -6,7 +6,9 @@
 
 namespace ks {
 
-RCC_CameraConfig::RCC_CameraConfig() { register_op("SetCameraSettings", [this] { SetCameraSettings(); }); }
+RCC_CameraConfig::RCC_CameraConfig() {
+  register_op("SetCameraSettings", [this] { SetCameraSettings(); });
+}
 
 void RCC_CameraConfig::on_enabled() {
   if (!RCCAMERA)

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/component.h"
-#include "engine/ref.h"
 #include "engine/math.h"
+#include "engine/ref.h"
 
 namespace ks {
 

@@ -2,7 +2,9 @@
 
 namespace ks {
 
-manage_deer_animations::manage_deer_animations() { register_op("DeathDear", [this] { DeathDear(); }); }
+manage_deer_animations::manage_deer_animations() {
+  register_op("DeathDear", [this] { DeathDear(); });
+}
 
 void manage_deer_animations::DeathDear() {
   if (PathFollower* path = ThisDollycrt.get()) path->on = false;

@@ -1,5 +1,6 @@
 #pragma once
-// Scrolls the main picture of a water surface slowly along its first axis. See texture_scroller.h for the shared behaviour.
+// Scrolls the main picture of a water surface slowly along its first axis. See texture_scroller.h for the shared
+// behaviour.
 #include "game/scene_dressing/texture_scroller.h"
 
 namespace ks {

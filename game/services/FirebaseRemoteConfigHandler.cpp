@@ -39,17 +39,39 @@ bool is_table_switch_key(std::string_view key) {
 std::vector<FirebaseRemoteConfigHandler::remoteData> FirebaseRemoteConfigHandler::shipped_table() {
   // Positions 23/24 and 27/28 are crossed against the switches' field order; 29 and 30 are the two
   // links, which the switches look up by key.
-  static const char* const keys[] = {
-      "left_banner", "right_banner", "rectangular_banner", "top_banner", "logo_select_interstital",
-      "weather_interstital", "play_button_interstital", "player_select_button_interstital",
-      "level_select_interstital", "pause_button_interstital", "complete_panel_interstital",
-      "failed_panel_interstital", "gameplay_timer_interstital", "home_Button_interstital",
-      "next_Button_interstital", "retry_Button_interstital", "resume_Button_interstital",
-      "cutseen_end_interstital", "player_selection_rewarded", "cutseen_skip_rewarded", "level_unlock_rewarded",
-      "open_app", "accept_Button_interstital", "player_left_right_interstital", "avatar_selection_interstital",
-      "gameplay_rewarded", "mode_select_interstital", "exit_button_interstital", "cross_promotion",
-      "cross_promotion_image_video_link", "cross_promotion_app_link", "setting_ok_button_interstital",
-      "flag_selection_interstital"};
+  static const char* const keys[] = {"left_banner",
+                                     "right_banner",
+                                     "rectangular_banner",
+                                     "top_banner",
+                                     "logo_select_interstital",
+                                     "weather_interstital",
+                                     "play_button_interstital",
+                                     "player_select_button_interstital",
+                                     "level_select_interstital",
+                                     "pause_button_interstital",
+                                     "complete_panel_interstital",
+                                     "failed_panel_interstital",
+                                     "gameplay_timer_interstital",
+                                     "home_Button_interstital",
+                                     "next_Button_interstital",
+                                     "retry_Button_interstital",
+                                     "resume_Button_interstital",
+                                     "cutseen_end_interstital",
+                                     "player_selection_rewarded",
+                                     "cutseen_skip_rewarded",
+                                     "level_unlock_rewarded",
+                                     "open_app",
+                                     "accept_Button_interstital",
+                                     "player_left_right_interstital",
+                                     "avatar_selection_interstital",
+                                     "gameplay_rewarded",
+                                     "mode_select_interstital",
+                                     "exit_button_interstital",
+                                     "cross_promotion",
+                                     "cross_promotion_image_video_link",
+                                     "cross_promotion_app_link",
+                                     "setting_ok_button_interstital",
+                                     "flag_selection_interstital"};
   std::vector<remoteData> table;
   for (const char* k : keys) {
     const bool flag = is_table_switch_key(k);
@@ -157,7 +179,8 @@ Sequence FirebaseRemoteConfigHandler::FetchComplete(std::shared_ptr<RemoteTask> 
       auto activation = client->activate();
       co_await wait_for(activation);
       if (RemoteConfigClient* c = RemoteConfigClient::instance())
-        PrintStatus(fmt::format("Remote data loaded and ready (last fetch time {}).", format_date_time(c->info().fetch_time)));
+        PrintStatus(
+            fmt::format("Remote data loaded and ready (last fetch time {}).", format_date_time(c->info().fetch_time)));
       if (RemoteConfigUpdated.has_subscribers()) RemoteConfigUpdated.raise();
       if (Instance) Instance->LoadManual_RemoteData();
       break;
@@ -169,9 +192,7 @@ Sequence FirebaseRemoteConfigHandler::FetchComplete(std::shared_ptr<RemoteTask> 
       else if (info.last_fetch_failure_reason == FetchFailureReason::Error)
         PrintStatus("Fetch failed for unknown reason");
       break;
-    case LastFetchStatus::Pending:
-      PrintStatus("Latest Fetch call still pending");
-      break;
+    case LastFetchStatus::Pending: PrintStatus("Latest Fetch call still pending"); break;
   }
 }
 
@@ -236,8 +257,8 @@ std::optional<T> known_or_register(FirebaseRemoteConfigHandler& h, const std::st
 std::string FirebaseRemoteConfigHandler::AddOrUpdateKey(const std::string& key, const std::string& value,
                                                         const std::string& defaultValue) {
   std::shared_ptr<RemoteTask> fetch;
-  if (auto v = known_or_register<std::string>(*this, key, defaultValue,
-                                              [&](RemoteConfigClient& c) { return c.get_string(key); }, fetch))
+  if (auto v = known_or_register<std::string>(
+          *this, key, defaultValue, [&](RemoteConfigClient& c) { return c.get_string(key); }, fetch))
     return *v;
   if (fetch) start_sequence(add_key_sequence(key, fetch));
   return value;
@@ -245,8 +266,8 @@ std::string FirebaseRemoteConfigHandler::AddOrUpdateKey(const std::string& key, 
 
 double FirebaseRemoteConfigHandler::AddOrUpdateKey_Number(const std::string& key, double value, double defaultValue) {
   std::shared_ptr<RemoteTask> fetch;
-  if (auto v = known_or_register<double>(*this, key, defaultValue,
-                                         [&](RemoteConfigClient& c) { return c.get_number(key); }, fetch))
+  if (auto v = known_or_register<double>(
+          *this, key, defaultValue, [&](RemoteConfigClient& c) { return c.get_number(key); }, fetch))
     return *v;
   if (fetch) start_sequence(add_key_sequence(key, fetch));
   return value;
@@ -254,8 +275,8 @@ double FirebaseRemoteConfigHandler::AddOrUpdateKey_Number(const std::string& key
 
 bool FirebaseRemoteConfigHandler::AddOrUpdateKey_Bool(const std::string& key, bool value, bool defaultValue) {
   std::shared_ptr<RemoteTask> fetch;
-  if (auto v = known_or_register<bool>(*this, key, defaultValue,
-                                       [&](RemoteConfigClient& c) { return c.get_bool(key); }, fetch))
+  if (auto v = known_or_register<bool>(
+          *this, key, defaultValue, [&](RemoteConfigClient& c) { return c.get_bool(key); }, fetch))
     return *v;
   if (fetch) start_sequence(add_key_sequence(key, fetch));
   return value;

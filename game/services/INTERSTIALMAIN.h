@@ -2,8 +2,8 @@
 // The advert panel's timing: through three chained scheduled steps of 1 s each it shows `ADSPANEL`
 // at second 1 ("ShowAdsPanel"), schedules the last step at second 2 ("WaitAdsPanel") and hides its
 // own object and `ADSPANEL` at second 3 ("HideAdsPanel"). No advert is requested.
-#include "game/scene_ref.h"
 #include "engine/component.h"
+#include "game/scene_ref.h"
 
 namespace ks {
 

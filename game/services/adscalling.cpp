@@ -40,7 +40,8 @@ const std::array<adscalling::CopySource, 33> adscalling::kCopyTable = {{
     {&adscalling::player_left_right_interstital, "player_left_right_interstital", 23, nullptr},
     {&adscalling::gameplay_rewarded, "gameplay_rewarded", 25, nullptr},
     {&adscalling::mode_select_interstital, "mode_select_interstital", 26, nullptr},
-    {&adscalling::cross_promotion_image_video_link, "cross_promotion_image_video_link", -1, "cross_promotion_image_video_link"},
+    {&adscalling::cross_promotion_image_video_link, "cross_promotion_image_video_link", -1,
+     "cross_promotion_image_video_link"},
     {&adscalling::cross_promotion_app_link, "cross_promotion_app_link", -1, "cross_promotion_app_link"},
     {&adscalling::cross_promotion, "cross_promotion", 28, nullptr},
     {&adscalling::exit_button_interstital, "exit_button_interstital", 27, nullptr},
@@ -52,9 +53,7 @@ adscalling::~adscalling() {
   if (instance == this) instance = nullptr;
 }
 
-bool adscalling::switch_on(std::string adscalling::*field) {
-  return instance != nullptr && instance->*field == "True";
-}
+bool adscalling::switch_on(std::string adscalling::*field) { return instance != nullptr && instance->*field == "True"; }
 
 void adscalling::on_enabled() {
   instance = this;

@@ -5,7 +5,9 @@
 
 namespace ks {
 
-Checkpoint_Manager::Checkpoint_Manager() { register_op("GotoNextCk", [this] { GotoNextCk(); }); }
+Checkpoint_Manager::Checkpoint_Manager() {
+  register_op("GotoNextCk", [this] { GotoNextCk(); });
+}
 
 Checkpoint_Manager::~Checkpoint_Manager() {
   if (instPath == this) instPath = nullptr;

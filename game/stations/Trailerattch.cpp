@@ -8,7 +8,9 @@
 
 namespace ks {
 
-Trailerattch::Trailerattch() { register_op("Jeep_Lvl5fun", [this] { Jeep_Lvl5fun(); }); }
+Trailerattch::Trailerattch() {
+  register_op("Jeep_Lvl5fun", [this] { Jeep_Lvl5fun(); });
+}
 
 // A call by name, not a sequence: the jeep that is hidden here may well carry this component, and
 // the call must still come.

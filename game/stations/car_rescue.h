@@ -1,7 +1,7 @@
 #pragma once
-// Rescue: the Backspace key or a controller's right stick press (see key_bindings.h) puts the player's car back on the route, upright
-// and standing, at the last point of the road it passed, behind the black flash of the screen fade.
-// A car that falls below the ground or ends up on its roof is rescued at once, without being asked.
+// Rescue: the Backspace key or a controller's right stick press (see key_bindings.h) puts the player's car back on the
+// route, upright and standing, at the last point of the road it passed, behind the black flash of the screen fade. A
+// car that falls below the ground or ends up on its roof is rescued at once, without being asked.
 //
 // It is a way out of a hedge or off a kerb, not a move in the level: no station hears of it, and it
 // is refused while a station scene holds the car (its drag is raised), before the opening sequence

@@ -34,11 +34,13 @@ void add_city_dressing(Scene& s, GameObject& city, float radius, bool night) {
     surface.add_component<water_movment>();
     auto& b = add_model_renderer(reach);
     b.materials = {banks};
-    for (float side : {-1.0f, 1.0f}) b.add_part(MeshShape::Box, {0.0f, 0.1f, side * (width * 0.5f + 1.5f)}, {length, 0.9f, 3.0f});
+    for (float side : {-1.0f, 1.0f})
+      b.add_part(MeshShape::Box, {0.0f, 0.1f, side * (width * 0.5f + 1.5f)}, {length, 0.9f, 3.0f});
   }
 
   GameObject& adverts = s.create("Rooftop_Adverts", &city);
-  const Vec4 tints[] = {{0.85f, 0.2f, 0.25f, 1}, {0.2f, 0.45f, 0.85f, 1}, {0.25f, 0.7f, 0.35f, 1}, {0.75f, 0.35f, 0.8f, 1}};
+  const Vec4 tints[] = {
+      {0.85f, 0.2f, 0.25f, 1}, {0.2f, 0.45f, 0.85f, 1}, {0.25f, 0.7f, 0.35f, 1}, {0.75f, 0.35f, 0.8f, 1}};
   constexpr int kAdverts = 8;
   for (int i = 0; i < kAdverts; ++i) {
     const float a = (float(i) + 0.25f) / float(kAdverts) * 2.0f * kPi;
@@ -47,7 +49,8 @@ void add_city_dressing(Scene& s, GameObject& city, float radius, bool night) {
     // Facing the levels in the middle: the face looks along its -z.
     ad.set_local_rotation(euler_deg(0.0f, glm::degrees(std::atan2(std::cos(a), std::sin(a))), 0.0f));
     ad.set_local_scale({36.0f, 16.0f, 1.0f});
-    ad.add_component<MeshRenderer>(MeshShape::Quad, pictured(poster_picture(tints[i % 4]), {2.0f, 1.0f}, night ? 0.5f : 0.12f));
+    ad.add_component<MeshRenderer>(MeshShape::Quad,
+                                   pictured(poster_picture(tints[i % 4]), {2.0f, 1.0f}, night ? 0.5f : 0.12f));
     auto& slide = ad.add_component<Animationtexture>();
     slide.Animationspeed = {-0.05f * float(1 + i % 3), 0.02f};
   }

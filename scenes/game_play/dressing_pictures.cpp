@@ -62,7 +62,8 @@ std::shared_ptr<Texture> poster_picture(Vec4 tint) {
   return paint_texture(64, 64, [tint](float u, float v) {
     const float t = u + v;
     const int band = int(std::floor(t * 4.0f)) & 3;
-    const Vec4 colors[4] = {tint, Vec4(0.97f, 0.95f, 0.9f, 1.0f), Vec4(Vec3(tint) * 0.45f, 1.0f), Vec4(0.98f, 0.8f, 0.2f, 1.0f)};
+    const Vec4 colors[4] = {tint, Vec4(0.97f, 0.95f, 0.9f, 1.0f), Vec4(Vec3(tint) * 0.45f, 1.0f),
+                            Vec4(0.98f, 0.8f, 0.2f, 1.0f)};
     return colors[band];
   });
 }

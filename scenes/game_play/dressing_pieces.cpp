@@ -75,18 +75,21 @@ void build_billboard(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const float w = p.size.x, h = p.size.z, base = 2.6f;
   auto& frame = add_model_renderer(board);
   frame.materials = {ctx.paint.metal};
-  for (float side : {-1.0f, 1.0f}) frame.add_part(MeshShape::Cylinder, {side * w * 0.4f, base * 0.5f, 0.1f}, {0.2f, base, 0.2f});
+  for (float side : {-1.0f, 1.0f})
+    frame.add_part(MeshShape::Cylinder, {side * w * 0.4f, base * 0.5f, 0.1f}, {0.2f, base, 0.2f});
   frame.add_part(MeshShape::Box, {0.0f, base + h * 0.5f, 0.08f}, {w + 0.3f, h + 0.3f, 0.12f});
   board.add_component<BoxCollider>(Vec3(w, 0.5f, 0.4f), Vec3(0.0f, base * 0.5f, 0.1f));
   // The face looks along -z, towards the road it was placed for.
-  GameObject& face = make(ctx.s, board, p.style == "ticker" ? "Offset_Change" : "Animationtexture", {0.0f, base + h * 0.5f, 0.0f});
+  GameObject& face =
+      make(ctx.s, board, p.style == "ticker" ? "Offset_Change" : "Animationtexture", {0.0f, base + h * 0.5f, 0.0f});
   face.set_local_scale({w, h, 1.0f});
   if (p.style == "ticker") {
     face.add_component<MeshRenderer>(MeshShape::Quad, pictured(ticker_picture(), {w / h * 0.25f, 1.0f}, 0.35f));
     face.add_component<Offset_Change>().scrollSpeed = 0.12f;
   } else {
-    face.add_component<MeshRenderer>(MeshShape::Quad,
-                                      pictured(poster_picture(p.color.value_or(Vec4(0.2f, 0.45f, 0.85f, 1.0f))), {w / h, 1.0f}, 0.1f));
+    face.add_component<MeshRenderer>(
+        MeshShape::Quad,
+        pictured(poster_picture(p.color.value_or(Vec4(0.2f, 0.45f, 0.85f, 1.0f))), {w / h, 1.0f}, 0.1f));
     face.add_component<Animationtexture>().Animationspeed = {-0.12f, 0.04f};
   }
   set_layer_tree(board, layer_culling::kSceneryLayer);
@@ -120,13 +123,17 @@ void build_chevrons(LevelContext& ctx, GameObject& parent, const Piece& p) {
 // ------------------------------------------------------------------------------------- cars on paths
 
 Vec4 car_color(LevelContext& ctx, const Piece& p) {
-  static const Vec4 kColors[] = {{0.85f, 0.55f, 0.15f, 1}, {0.25f, 0.5f, 0.7f, 1}, {0.6f, 0.6f, 0.62f, 1},
-                                 {0.55f, 0.15f, 0.2f, 1},  {0.2f, 0.45f, 0.3f, 1}};
+  static const Vec4 kColors[] = {{0.85f, 0.55f, 0.15f, 1},
+                                 {0.25f, 0.5f, 0.7f, 1},
+                                 {0.6f, 0.6f, 0.62f, 1},
+                                 {0.55f, 0.15f, 0.2f, 1},
+                                 {0.2f, 0.45f, 0.3f, 1}};
   return p.color.value_or(kColors[size_t(ctx.counter) % 5]);
 }
 
 // Wheels of a visual car as objects of their own, so they can turn.
-std::vector<Rotate_GameobjctInput*> add_spinning_wheels(LevelContext& ctx, GameObject& car, const CarSetup& c, float speed) {
+std::vector<Rotate_GameobjctInput*> add_spinning_wheels(LevelContext& ctx, GameObject& car, const CarSetup& c,
+                                                        float speed) {
   static constexpr const char* kNames[4] = {"Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"};
   const float lift = ride_height(c);
   std::vector<Rotate_GameobjctInput*> out;
@@ -162,12 +169,14 @@ void build_cutscene_car(LevelContext& ctx, GameObject& parent, const Piece& p) {
 void build_waypoint_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const std::string name = piece_name(ctx, p, "Waypoint_Car");
   GameObject& route = make(ctx.s, parent, "PathFollow", Vec3(0.0f));
-  for (size_t i = 0; i < p.path.size(); ++i) make(ctx.s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
+  for (size_t i = 0; i < p.path.size(); ++i)
+    make(ctx.s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
   auto& path = route.add_component<EditorPath>();
   path.take_children();
 
   const Vec2 dir = p.path[1] - p.path[0];
-  GameObject& car = make(ctx.s, parent, name, Vec3(p.path[0].x, 0.0f, p.path[0].y), glm::degrees(std::atan2(dir.x, dir.y)));
+  GameObject& car =
+      make(ctx.s, parent, name, Vec3(p.path[0].x, 0.0f, p.path[0].y), glm::degrees(std::atan2(dir.x, dir.y)));
   add_car_body(car, p.style, car_color(ctx, p), ctx.paint);
   const CarSetup& c = setup_of_style(p.style);
   auto& rb = car.add_component<Rigidbody>();
@@ -202,14 +211,19 @@ void build_marker(LevelContext& ctx, GameObject& parent, const Piece& p) {
 Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
   GameObject& body = make(s, tiger, "Tiger_Body", Vec3(0.0f));
   auto& r = add_model_renderer(body);
-  r.materials = {paint.of({0.93f, 0.52f, 0.12f, 1}), paint.of({0.08f, 0.06f, 0.05f, 1}), paint.of({0.95f, 0.92f, 0.85f, 1})};
+  r.materials = {paint.of({0.93f, 0.52f, 0.12f, 1}), paint.of({0.08f, 0.06f, 0.05f, 1}),
+                 paint.of({0.95f, 0.92f, 0.85f, 1})};
   r.add_part(MeshShape::Box, {0.0f, 0.75f, 0.0f}, {0.55f, 0.5f, 1.5f});
-  for (float z = -0.55f; z <= 0.56f; z += 0.27f) r.add_part(MeshShape::Box, {0.0f, 0.95f, z}, {0.57f, 0.1f, 0.08f}, kNoTurn, 1);
+  for (float z = -0.55f; z <= 0.56f; z += 0.27f)
+    r.add_part(MeshShape::Box, {0.0f, 0.95f, z}, {0.57f, 0.1f, 0.08f}, kNoTurn, 1);
   r.add_part(MeshShape::Box, {0.0f, 0.95f, 0.85f}, {0.45f, 0.42f, 0.42f});
   r.add_part(MeshShape::Box, {0.0f, 0.85f, 1.07f}, {0.26f, 0.2f, 0.12f}, kNoTurn, 2);  // muzzle
-  for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * 0.17f, 1.2f, 0.8f}, {0.1f, 0.1f, 0.06f}, kNoTurn, 1);
-  const std::pair<const char*, Vec3> legs[] = {{"Leg_FL", {-0.18f, 0.55f, 0.55f}}, {"Leg_FR", {0.18f, 0.55f, 0.55f}},
-                                               {"Leg_RL", {-0.18f, 0.55f, -0.55f}}, {"Leg_RR", {0.18f, 0.55f, -0.55f}}};
+  for (float side : {-1.0f, 1.0f})
+    r.add_part(MeshShape::Box, {side * 0.17f, 1.2f, 0.8f}, {0.1f, 0.1f, 0.06f}, kNoTurn, 1);
+  const std::pair<const char*, Vec3> legs[] = {{"Leg_FL", {-0.18f, 0.55f, 0.55f}},
+                                               {"Leg_FR", {0.18f, 0.55f, 0.55f}},
+                                               {"Leg_RL", {-0.18f, 0.55f, -0.55f}},
+                                               {"Leg_RR", {0.18f, 0.55f, -0.55f}}};
   for (const auto& [name, at] : legs) {
     GameObject& leg = make(s, body, name, at);
     auto& lr = add_model_renderer(leg);
@@ -224,7 +238,8 @@ Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
   auto tail_track = [](float period) {
     std::vector<AnimKey> keys;
     for (int i = 0; i <= 4; ++i)
-      keys.push_back(body_key(period * float(i) / 4.0f, {0.0f, 0.9f, -0.75f}, euler_deg(0.0f, 25.0f * std::sin(float(i) * kPi / 2.0f), 0.0f)));
+      keys.push_back(body_key(period * float(i) / 4.0f, {0.0f, 0.9f, -0.75f},
+                              euler_deg(0.0f, 25.0f * std::sin(float(i) * kPi / 2.0f), 0.0f)));
     return keys;
   };
   AnimClip idle;
@@ -237,8 +252,10 @@ Animator& build_tiger(Scene& s, GameObject& tiger, Paint& paint) {
   walk.loop = true;
   walk.channels = kAnimRotation;
   walk.child_tracks.emplace_back("Tiger_Body/Tail", tail_track(1.0f));
-  const std::pair<const char*, float> phases[] = {{"Tiger_Body/Leg_FL", 0.0f}, {"Tiger_Body/Leg_FR", 0.5f},
-                                                  {"Tiger_Body/Leg_RL", 0.5f}, {"Tiger_Body/Leg_RR", 0.0f}};
+  const std::pair<const char*, float> phases[] = {{"Tiger_Body/Leg_FL", 0.0f},
+                                                  {"Tiger_Body/Leg_FR", 0.5f},
+                                                  {"Tiger_Body/Leg_RL", 0.5f},
+                                                  {"Tiger_Body/Leg_RR", 0.0f}};
   for (const auto& [path, phase] : phases) {
     std::vector<AnimKey> keys;
     const Vec3 at = body.find_child(std::string_view(path).substr(11))->local_position();
@@ -258,7 +275,8 @@ void build_wildlife(LevelContext& ctx, GameObject& parent, const Piece& p) {
   Scene& s = ctx.s;
   GameObject& group = make(s, parent, piece_name(ctx, p, "Wildlife_Walk"), Vec3(0.0f));
   GameObject& route = make(s, group, "PathFollow", Vec3(0.0f));
-  for (size_t i = 0; i < p.path.size(); ++i) make(s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
+  for (size_t i = 0; i < p.path.size(); ++i)
+    make(s, route, fmt::format("Waypoint_{}", i), {p.path[i].x, 0.0f, p.path[i].y});
   auto& path = route.add_component<EditorPath>();
   path.take_children();
 
@@ -305,7 +323,8 @@ void build_helicopter(LevelContext& ctx, GameObject& parent, const Piece& p) {
   r.add_part(MeshShape::Sphere, {0.0f, 0.2f, 1.1f}, {1.7f, 1.3f, 1.6f}, kNoTurn, 2);
   r.add_part(MeshShape::Box, {0.0f, 0.3f, -3.2f}, {0.35f, 0.4f, 4.0f}, kNoTurn, 1);
   r.add_part(MeshShape::Box, {0.0f, 0.9f, -5.0f}, {0.12f, 1.4f, 0.7f}, kNoTurn, 1);
-  for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * 0.8f, -1.2f, 0.0f}, {0.12f, 0.12f, 3.2f}, kNoTurn, 3);
+  for (float side : {-1.0f, 1.0f})
+    r.add_part(MeshShape::Box, {side * 0.8f, -1.2f, 0.0f}, {0.12f, 0.12f, 3.2f}, kNoTurn, 3);
   GameObject& rotor = make(s, heli, "RotateCheckpoint", {0.0f, 1.25f, 0.0f});
   auto& rr = add_model_renderer(rotor);
   rr.materials = {ctx.paint.metal};
@@ -418,7 +437,7 @@ void dress_player_car(Scene& s, GameObject& car, const VehicleData& v, Paint& pa
     float distance, height;
   };
   static constexpr View kViews[] = {{"hatchback", 6.0f, 2.3f}, {"sedan", 6.5f, 2.4f}, {"pickup", 7.2f, 2.7f},
-                                    {"sports", 6.2f, 2.1f},   {"van", 7.8f, 3.0f},   {"jeep", 7.0f, 2.8f},
+                                    {"sports", 6.2f, 2.1f},    {"van", 7.8f, 3.0f},   {"jeep", 7.0f, 2.8f},
                                     {"ambulance", 8.5f, 3.3f}};
   GameObject& preset = s.create("RCC_CameraConfig", &car);
   auto& cfg = preset.add_component<RCC_CameraConfig>();
@@ -451,8 +470,11 @@ void give_cutscene_its_cars(LevelContext& ctx, CutscenePlayer* opening) {
   for (const auto& wheels : ctx.cutscene_wheels) {
     GameObject* car = wheels.empty() ? nullptr : wheels[0]->object().parent();
     if (!car) continue;
-    if (opening) car->set_parent(&opening->object(), true);
-    else log_warning("classic levels: cutscene car '{}' in level {} without an opening cutscene; it stays in the level", car->name(), ctx.level);
+    if (opening)
+      car->set_parent(&opening->object(), true);
+    else
+      log_warning("classic levels: cutscene car '{}' in level {} without an opening cutscene; it stays in the level",
+                  car->name(), ctx.level);
   }
 }
 

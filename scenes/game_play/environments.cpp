@@ -3,8 +3,8 @@
 // street lamps beside the roads of "Game_Play" (lit at night).
 //
 // Sections: palettes · shape helpers · surroundings · street lamps · the three scenes.
-#include "scenes/scene_kit.h"
 #include "scenes/game_play/environments.h"
+#include "scenes/scene_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,28 +36,32 @@ constexpr float kLampSpacing = 28.0f;
 struct Palette {
   Vec4 ground, hill_a, hill_b, trunk, leaves_a, leaves_b;
   Vec4 building_a, building_b, building_c, roof;
-  Vec4 window;           // colour of window bands
-  Vec4 window_glow{0};   // their emission (night)
-  Vec4 lamp_glow{0};     // lamp heads' emission (night)
+  Vec4 window;          // colour of window bands
+  Vec4 window_glow{0};  // their emission (night)
+  Vec4 lamp_glow{0};    // lamp heads' emission (night)
   bool lamps_lit = false;
 };
 
-const Palette kDayPalette{
-    {0.33f, 0.52f, 0.25f, 1}, {0.36f, 0.55f, 0.28f, 1}, {0.30f, 0.47f, 0.26f, 1}, {0.38f, 0.27f, 0.17f, 1},
-    {0.20f, 0.45f, 0.18f, 1}, {0.26f, 0.52f, 0.20f, 1}, {0.78f, 0.74f, 0.66f, 1}, {0.62f, 0.66f, 0.72f, 1},
-    {0.72f, 0.56f, 0.46f, 1}, {0.35f, 0.33f, 0.34f, 1}, {0.30f, 0.42f, 0.55f, 1}};
+const Palette kDayPalette{{0.33f, 0.52f, 0.25f, 1}, {0.36f, 0.55f, 0.28f, 1}, {0.30f, 0.47f, 0.26f, 1},
+                          {0.38f, 0.27f, 0.17f, 1}, {0.20f, 0.45f, 0.18f, 1}, {0.26f, 0.52f, 0.20f, 1},
+                          {0.78f, 0.74f, 0.66f, 1}, {0.62f, 0.66f, 0.72f, 1}, {0.72f, 0.56f, 0.46f, 1},
+                          {0.35f, 0.33f, 0.34f, 1}, {0.30f, 0.42f, 0.55f, 1}};
 
-const Palette kNightPalette{
-    {0.10f, 0.16f, 0.09f, 1}, {0.11f, 0.17f, 0.10f, 1}, {0.09f, 0.14f, 0.09f, 1}, {0.16f, 0.11f, 0.07f, 1},
-    {0.07f, 0.15f, 0.07f, 1}, {0.09f, 0.18f, 0.08f, 1}, {0.32f, 0.30f, 0.28f, 1}, {0.26f, 0.28f, 0.31f, 1},
-    {0.30f, 0.24f, 0.20f, 1}, {0.14f, 0.13f, 0.14f, 1}, {0.95f, 0.80f, 0.45f, 1}, {0.85f, 0.68f, 0.32f, 1},
-    {1.0f, 0.86f, 0.55f, 1},  true};
+const Palette kNightPalette{{0.10f, 0.16f, 0.09f, 1}, {0.11f, 0.17f, 0.10f, 1},
+                            {0.09f, 0.14f, 0.09f, 1}, {0.16f, 0.11f, 0.07f, 1},
+                            {0.07f, 0.15f, 0.07f, 1}, {0.09f, 0.18f, 0.08f, 1},
+                            {0.32f, 0.30f, 0.28f, 1}, {0.26f, 0.28f, 0.31f, 1},
+                            {0.30f, 0.24f, 0.20f, 1}, {0.14f, 0.13f, 0.14f, 1},
+                            {0.95f, 0.80f, 0.45f, 1}, {0.85f, 0.68f, 0.32f, 1},
+                            {1.0f, 0.86f, 0.55f, 1},  true};
 
-const Palette kParkingPalette{
-    {0.36f, 0.40f, 0.33f, 1}, {0.40f, 0.46f, 0.38f, 1}, {0.36f, 0.42f, 0.36f, 1}, {0.34f, 0.26f, 0.19f, 1},
-    {0.24f, 0.38f, 0.24f, 1}, {0.28f, 0.42f, 0.26f, 1}, {0.70f, 0.70f, 0.70f, 1}, {0.56f, 0.60f, 0.64f, 1},
-    {0.66f, 0.58f, 0.52f, 1}, {0.30f, 0.30f, 0.32f, 1}, {0.42f, 0.50f, 0.58f, 1}, {0.0f, 0.0f, 0.0f, 0},
-    {0.55f, 0.52f, 0.45f, 1}, true};
+const Palette kParkingPalette{{0.36f, 0.40f, 0.33f, 1}, {0.40f, 0.46f, 0.38f, 1},
+                              {0.36f, 0.42f, 0.36f, 1}, {0.34f, 0.26f, 0.19f, 1},
+                              {0.24f, 0.38f, 0.24f, 1}, {0.28f, 0.42f, 0.26f, 1},
+                              {0.70f, 0.70f, 0.70f, 1}, {0.56f, 0.60f, 0.64f, 1},
+                              {0.66f, 0.58f, 0.52f, 1}, {0.30f, 0.30f, 0.32f, 1},
+                              {0.42f, 0.50f, 0.58f, 1}, {0.0f, 0.0f, 0.0f, 0},
+                              {0.55f, 0.52f, 0.45f, 1}, true};
 
 std::shared_ptr<Material> make_material(Vec4 color, Vec4 glow = Vec4(0.0f)) {
   auto m = std::make_shared<Material>(color);
@@ -184,8 +188,8 @@ std::vector<RoadRun> find_roads() {
         const float len = along_z ? sc.z : sc.x;
         const Vec3 axis = along_z ? o.forward() : o.right();
         if (len >= kLampSpacing)
-          runs.push_back({o.position() - axis * (len * 0.5f), o.position() + axis * (len * 0.5f),
-                          (along_z ? sc.x : sc.z) * 0.5f});
+          runs.push_back(
+              {o.position() - axis * (len * 0.5f), o.position() + axis * (len * 0.5f), (along_z ? sc.x : sc.z) * 0.5f});
       }
       for (auto& ch : o.children()) walk(*ch);
     };
@@ -260,14 +264,15 @@ void add_lot_buildings(Scene& s, GameObject& parent, const Palette& p, float hal
   GameObject& b = s.create("Lot Buildings", &parent);
   auto& r = add_model_renderer(b);
   r.materials = {make_material(p.building_a), make_material(p.building_b), make_material(p.roof),
-                 make_material(p.window, p.window_glow), make_material({0.85f, 0.2f, 0.15f, 1}, {0.4f, 0.05f, 0.02f, 1})};
+                 make_material(p.window, p.window_glow),
+                 make_material({0.85f, 0.2f, 0.15f, 1}, {0.4f, 0.05f, 0.02f, 1})};
   const float z = half_extent + 40.0f;
-  r.add_part(MeshShape::Box, {0, 6, z}, {110, 12, 40}, Quat(1, 0, 0, 0), 0);           // mall
+  r.add_part(MeshShape::Box, {0, 6, z}, {110, 12, 40}, Quat(1, 0, 0, 0), 0);  // mall
   r.add_part(MeshShape::Box, {0, 12.4f, z}, {104, 0.8f, 36}, Quat(1, 0, 0, 0), 2);
-  r.add_part(MeshShape::Box, {0, 4, z - 20.1f}, {90, 3, 0.2f}, Quat(1, 0, 0, 0), 3);   // shop windows
+  r.add_part(MeshShape::Box, {0, 4, z - 20.1f}, {90, 3, 0.2f}, Quat(1, 0, 0, 0), 3);      // shop windows
   r.add_part(MeshShape::Box, {0, 10, z - 20.3f}, {30, 2.5f, 0.3f}, Quat(1, 0, 0, 0), 4);  // sign
   const float x = half_extent + 45.0f;
-  r.add_part(MeshShape::Box, {x, 9, 0}, {40, 18, 70}, Quat(1, 0, 0, 0), 1);             // garage
+  r.add_part(MeshShape::Box, {x, 9, 0}, {40, 18, 70}, Quat(1, 0, 0, 0), 1);  // garage
   for (float y = 3.0f; y < 18.0f; y += 4.5f)
     r.add_part(MeshShape::Box, {x - 20.1f, y, 0}, {0.2f, 1.4f, 66}, Quat(1, 0, 0, 0), 2);
 }
@@ -325,9 +330,9 @@ EnvironmentPreset& make_preset(Scene& s, const char* root_name, const char* pres
 // ---------------------------------------------------------------------------------------- the scenes
 
 void build_day_environment(Scene& s) {
-  auto& preset = make_preset(s, "Day Environment", "day", {0.20f, 0.44f, 0.86f, 1}, {0.72f, 0.84f, 0.96f, 1},
-                             {0.42f, 0.45f, 0.40f, 1}, {0.72f, 0.82f, 0.93f, 1}, 180.0f, 950.0f,
-                             {0.46f, 0.50f, 0.58f, 1});
+  auto& preset =
+      make_preset(s, "Day Environment", "day", {0.20f, 0.44f, 0.86f, 1}, {0.72f, 0.84f, 0.96f, 1},
+                  {0.42f, 0.45f, 0.40f, 1}, {0.72f, 0.82f, 0.93f, 1}, 180.0f, 950.0f, {0.46f, 0.50f, 0.58f, 1});
   GameObject& root = preset.object();
   add_sun(s, root, "Sun", euler_deg(50, -35, 0), {1.0f, 0.96f, 0.88f, 1}, 1.15f);
   add_far_ground(s, root, kDayPalette);
@@ -336,9 +341,9 @@ void build_day_environment(Scene& s) {
 }
 
 void build_night_environment(Scene& s) {
-  auto& preset = make_preset(s, "Night Environment", "night", {0.01f, 0.015f, 0.05f, 1}, {0.05f, 0.07f, 0.15f, 1},
-                             {0.02f, 0.02f, 0.03f, 1}, {0.03f, 0.04f, 0.08f, 1}, 40.0f, 480.0f,
-                             {0.05f, 0.06f, 0.10f, 1});
+  auto& preset =
+      make_preset(s, "Night Environment", "night", {0.01f, 0.015f, 0.05f, 1}, {0.05f, 0.07f, 0.15f, 1},
+                  {0.02f, 0.02f, 0.03f, 1}, {0.03f, 0.04f, 0.08f, 1}, 40.0f, 480.0f, {0.05f, 0.06f, 0.10f, 1});
   GameObject& root = preset.object();
   add_sun(s, root, "Moon", euler_deg(35, 140, 0), {0.55f, 0.65f, 1.0f, 1}, 0.14f);
   add_far_ground(s, root, kNightPalette);
@@ -347,9 +352,9 @@ void build_night_environment(Scene& s) {
 }
 
 void build_parking_environment(Scene& s) {
-  auto& preset = make_preset(s, "Parking Environment", "parking", {0.52f, 0.56f, 0.61f, 1}, {0.78f, 0.80f, 0.83f, 1},
-                             {0.45f, 0.45f, 0.46f, 1}, {0.74f, 0.76f, 0.80f, 1}, 70.0f, 600.0f,
-                             {0.56f, 0.58f, 0.62f, 1});
+  auto& preset =
+      make_preset(s, "Parking Environment", "parking", {0.52f, 0.56f, 0.61f, 1}, {0.78f, 0.80f, 0.83f, 1},
+                  {0.45f, 0.45f, 0.46f, 1}, {0.74f, 0.76f, 0.80f, 1}, 70.0f, 600.0f, {0.56f, 0.58f, 0.62f, 1});
   GameObject& root = preset.object();
   // Parking levels 11-13 bring their own rain, fog or night sky, set before this scene loads.
   preset.keep_sky_if = [](const Material* current) {

@@ -45,12 +45,14 @@ void add_game_play_keys(GameObject& canvas) {
     if (GameObject* lamp = canvas.find_child(rcc + "Drive_Reverse/GREEN")) fwd->condition = lamp->handle();
 
   // The panels: Escape (controller B) is each one's back button.
-  if (KeyShortcut* next = shortcut(canvas, "Complete_Panel/Window/Next_Button", Action::Confirm)) next->focus_first = true;
+  if (KeyShortcut* next = shortcut(canvas, "Complete_Panel/Window/Next_Button", Action::Confirm))
+    next->focus_first = true;
   shortcut(canvas, "Complete_Panel/Window/Home", Action::Count, true);
   shortcut(canvas, "Complete_Panel/Window/Restart", Action::Restart);
   shortcut(canvas, "Failed_Panel/Window/Home", Action::Count, true);
   if (KeyShortcut* again = shortcut(canvas, "Failed_Panel/Window/Restart", Action::Restart)) again->focus_first = true;
-  if (KeyShortcut* resume = shortcut(canvas, "Pause_Panel/Window/Resume", Action::Pause, true)) resume->focus_first = true;
+  if (KeyShortcut* resume = shortcut(canvas, "Pause_Panel/Window/Resume", Action::Pause, true))
+    resume->focus_first = true;
   shortcut(canvas, "Pause_Panel/Window/Restart", Action::Restart);
 }
 

@@ -6,25 +6,25 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/touch_only.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
 #include "game/Basic_Game_Temp/Game_Scripts/SoundsManager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/TPS_Collison.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Timer.h"
+#include "game/Basic_Game_Temp/Game_Scripts/follow_selected_car.h"
+#include "game/scene_dressing/backdrop_camera.h"
 #include "game/stations/Brake.h"
 #include "game/stations/BrakeLightsMange.h"
 #include "game/stations/Checkpoint_Manager.h"
-#include "game/stations/car_rescue.h"
 #include "game/stations/Gear_manage.h"
-#include "game/scene_dressing/backdrop_camera.h"
-#include "game/Basic_Game_Temp/Game_Scripts/follow_selected_car.h"
+#include "game/stations/car_rescue.h"
+#include "game/stations/parking_car_release.h"
 #include "scenes/fps_overlay.h"
 #include "scenes/game_play/dressing_pieces.h"
 #include "scenes/game_play/game_play_ui.h"
 #include "scenes/game_play/level_data.h"
-#include "game/stations/parking_car_release.h"
-#include "engine/touch_only.h"
 #include "scenes/game_play/pieces.h"
 #include "scenes/game_play/world_edge.h"
 #include "vehicle/car_audio.h"
@@ -50,7 +50,8 @@ void build_walking_phase(Scene& s, Game_Manager& gm) {
   GameObject& canvas = ui::make_canvas(all, "TPS_Controls", -1);
   GameObject& controls = ui::make_rect(canvas, "Walk_Controls", {0.5f, 0.5f}, {0.0f, 0.0f}, {1280.0f, 720.0f});
   if (auto* rect = controls.get_component<RectTransform>()) rect->stretch();
-  Image& base = ui::make_image(controls, "Joystick", {0.0f, 0.0f}, {170.0f, 170.0f}, {200.0f, 200.0f}, {1, 1, 1, 0.22f});
+  Image& base =
+      ui::make_image(controls, "Joystick", {0.0f, 0.0f}, {170.0f, 170.0f}, {200.0f, 200.0f}, {1, 1, 1, 0.22f});
   auto& stick = base.object().add_component<WalkJoystick>();
   base.object().add_component<TouchOnly>();
   Image& knob = ui::make_image(base.object(), "Knob", {0.5f, 0.5f}, {0.0f, 0.0f}, {84.0f, 84.0f}, {1, 1, 1, 0.65f});
@@ -156,7 +157,8 @@ Effects build_effects(Scene& s, Game_Manager& gm) {
   fx.orange = flame("OrngeBBoast_Particles", {1.0f, 0.6f, 0.15f, 1});
   fx.red = flame("RedBBoast_Particles", {1.0f, 0.15f, 0.1f, 1});
   for (float side : {-1.0f, 1.0f}) {
-    ParticleSystem& p = particles(s, car_fx, side < 0 ? "Boost_Sparks_L" : "Boost_Sparks_R", {side * 0.9f, -0.45f, -1.3f}, false);
+    ParticleSystem& p =
+        particles(s, car_fx, side < 0 ? "Boost_Sparks_L" : "Boost_Sparks_R", {side * 0.9f, -0.45f, -1.3f}, false);
     p.object().set_local_rotation(backwards);
     p.rate = 50.0f;
     p.lifetime = 0.4f;
@@ -262,9 +264,11 @@ void build_station_overlays(Scene& s, Game_Manager& gm) {
     return &panel.object();
   };
   if (!gm.FuelFillImgLvl1)
-    gm.FuelFillImgLvl1 = overlay("FuelFillImgLvl1", "Filling Fuel", "Please wait while the tank is filled", {0.1f, 0.45f, 0.2f, 0.85f});
+    gm.FuelFillImgLvl1 =
+        overlay("FuelFillImgLvl1", "Filling Fuel", "Please wait while the tank is filled", {0.1f, 0.45f, 0.2f, 0.85f});
   if (!gm.Policechkinglvl2)
-    gm.Policechkinglvl2 = overlay("Policechkinglvl2", "Police Check", "Licence and papers, please", {0.1f, 0.2f, 0.55f, 0.85f});
+    gm.Policechkinglvl2 =
+        overlay("Policechkinglvl2", "Police Check", "Licence and papers, please", {0.1f, 0.2f, 0.55f, 0.85f});
 }
 
 // The opening cutscene: a camera flown through the level's keys, and the signals it sends.
@@ -291,8 +295,9 @@ CutscenePlayer& build_cutscene(Scene& s, GameObject& parent, GameObject& level, 
     GameObject* target = level.find_in_subtree(sig.target);
     Component* owner = target ? target->find_op_owner(sig.op) : nullptr;
     if (!owner)
-      throw SceneBuildError(fmt::format("classic.json: levels[{}].cutscene.signals[{}]: no object \"{}\" with an operation \"{}\" in the level",
-                                        n, i, sig.target, sig.op));
+      throw SceneBuildError(fmt::format(
+          "classic.json: levels[{}].cutscene.signals[{}]: no object \"{}\" with an operation \"{}\" in the level", n, i,
+          sig.target, sig.op));
     player.add_signal(sig.t, *owner, sig.op);
   }
   o.set_active(false);
@@ -372,7 +377,8 @@ void build_game_play(Scene& s) { build_game_play(s, load_classic_levels(classic_
 void build_game_play(Scene& s, const ClassicLevels& data) {
   // The boarding volumes meet the walking character and nothing else.
   if (PhysicsWorld::current())
-    for (int layer = 0; layer < kLayerCount; ++layer) physics::set_layer_collision(kBoardingLayer, layer, layer == kWalkerLayer);
+    for (int layer = 0; layer < kLayerCount; ++layer)
+      physics::set_layer_collision(kBoardingLayer, layer, layer == kWalkerLayer);
 
   // The cars' own sounds follow the effects channel of the audio service, when there is one.
   CarAudio::effects_volume = [] {
@@ -396,7 +402,8 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   GameObject& garage = s.create("Vehicles_GP");
   std::vector<PlayerCar> cars;
   for (size_t i = 0; i < data.garage.size(); ++i) {
-    cars.push_back(build_player_car(s, garage, data.garage[i], fmt::format("Vehicle_{}_{}", i, data.garage[i].name), paint));
+    cars.push_back(
+        build_player_car(s, garage, data.garage[i], fmt::format("Vehicle_{}_{}", i, data.garage[i].name), paint));
     dress_player_car(s, *cars.back().root, data.garage[i], paint);
     gm.Vehicles_GP.emplace_back(cars.back().root);
   }

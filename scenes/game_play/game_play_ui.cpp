@@ -16,18 +16,18 @@
 
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
+#include "engine/pointer_relay.h"
 #include "engine/scene.h"
+#include "engine/screen_fade.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
-#include "game/desktop/BeltReminder.h"
-#include "game/stations/RCC_CONVAS_MANGE.h"
-#include "game/scene_dressing/confetti_fall.h"
 #include "game/Basic_Game_Temp/Game_Scripts/game_play_hud.h"
+#include "game/desktop/BeltReminder.h"
 #include "game/front_end/AutoTypeText.h"
-#include "scenes/game_play/level_instructions.h"
-#include "engine/pointer_relay.h"
-#include "engine/screen_fade.h"
+#include "game/scene_dressing/confetti_fall.h"
+#include "game/stations/RCC_CONVAS_MANGE.h"
 #include "scenes/game_play/game_play_keys.h"
+#include "scenes/game_play/level_instructions.h"
 #include "vehicle/driving_hud.h"
 #include "vehicle/onscreen_controls.h"
 #include "vehicle/pedal_button.h"
@@ -57,8 +57,8 @@ Text& style_text(Text& t, Vec4 color, bool bold) {
   return t;
 }
 
-Text& label(GameObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, std::string text,
-            float font_size, Vec4 color = kWhite, bool bold = true) {
+Text& label(GameObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, std::string text, float font_size,
+            Vec4 color = kWhite, bool bold = true) {
   return style_text(ui::make_text(parent, std::move(name), anchor, pos, size, std::move(text), font_size), color, bold);
 }
 
@@ -77,7 +77,8 @@ Button& button(GameObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2
 }
 
 // A framed window: a rim of the accent colour around a dark body, centred in its parent.
-GameObject& framed(GameObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 accent, Vec4 body = kWindow) {
+GameObject& framed(GameObject& parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, Vec4 accent,
+                   Vec4 body = kWindow) {
   Image& rim = ui::make_image(parent, std::move(name), anchor, pos, size, accent);
   Image& inner = ui::make_image(rim.object(), "Body", kCentre, {0, 0}, size - Vec2(8, 8), body);
   inner.raycast_target = false;
@@ -326,8 +327,7 @@ void build_pause_panel(GameObject& canvas, Game_Manager& gm) {
 GameObject& build_confetti(GameObject& canvas) {
   GameObject& c = ui::make_rect(canvas, "Before_Finish_Confiti", kCentre, {0, 0}, {1280, 720});
   const Vec4 colours[5] = {kGold, kRed, kGreen, kBlue, {0.9f, 0.35f, 0.8f, 1}};
-  for (int i = 0; i < 48; ++i)
-    passive(ui::make_image(c, "Piece", kBottomLeft, {0, 0}, {14, 9}, colours[i % 5]));
+  for (int i = 0; i < 48; ++i) passive(ui::make_image(c, "Piece", kBottomLeft, {0, 0}, {14, 9}, colours[i % 5]));
   c.add_component<ConfettiFall>();
   return hidden(c);
 }
@@ -362,7 +362,8 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   DrivingControls d = build_driving_controls(canvas, gm, blur);
   gm.Rcc_convas = d.root;
   out.controls = d.controls;
-  out.race_pedal = d.controls->accelerator.get() ? d.controls->accelerator.get()->get_component<PedalButton>() : nullptr;
+  out.race_pedal =
+      d.controls->accelerator.get() ? d.controls->accelerator.get()->get_component<PedalButton>() : nullptr;
   out.gear_forward_mark = d.forward_mark;
   out.gear_reverse_mark = d.reverse_mark;
 
@@ -386,7 +387,8 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   typist.Typing_Sound = clips().get("typing");
   typist.typing = brief_text.object().add_component<AudioSource>();
   typist.letterSpeed = 0.05f;
-  gm.Time_Image = &hidden(notice(canvas, "Time_Image", kTop, {0, -300}, {520, 70}, "A short advert is coming up", kGold, 26));
+  gm.Time_Image =
+      &hidden(notice(canvas, "Time_Image", kTop, {0, -300}, {520, 70}, "A short advert is coming up", kGold, 26));
 
   // Walking phase and cutscene.
   Button& enter = button(canvas, "EnterVehicleBtn", kRight, {-40, 60}, {220, 84}, "GET IN", kGreen, 30);
@@ -422,8 +424,8 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   build_failed_panel(canvas, gm);
   build_pause_panel(canvas, gm);
 
-  gm.Ad_Not_available = &hidden(notice(canvas, "Ad_Not_available", kCentre, {0, -220}, {560, 70},
-                                       "No video available right now", kOrange, 26));
+  gm.Ad_Not_available = &hidden(
+      notice(canvas, "Ad_Not_available", kCentre, {0, -220}, {560, 70}, "No video available right now", kOrange, 26));
 
   Image& fade = passive(ui::make_image(canvas, "FadeImg", kCentre, {0, 0}, {1280, 720}, {0, 0, 0, 1}));
   fade.object().get_component<RectTransform>()->stretch();

@@ -23,46 +23,66 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array<std::pair<PieceKind, std::string_view>, 41> kKindNames{{
-    {PieceKind::Ground, "ground"},           {PieceKind::Road, "road"},
-    {PieceKind::Junction, "junction"},       {PieceKind::Zebra, "zebra"},
-    {PieceKind::Building, "building"},       {PieceKind::Buildings, "buildings"},
-    {PieceKind::Trees, "trees"},             {PieceKind::Tree, "tree"},
-    {PieceKind::Fence, "fence"},             {PieceKind::Prop, "prop"},
-    {PieceKind::ParkedCar, "parked_car"},    {PieceKind::Coins, "coins"},
-    {PieceKind::Finish, "finish"},           {PieceKind::Bay, "bay"},
-    {PieceKind::BayLines, "bay_lines"},      {PieceKind::Speed, "speed"},
-    {PieceKind::Fuel, "fuel"},               {PieceKind::Police, "police"},
-    {PieceKind::ElectricBox, "electric_box"}, {PieceKind::StreetLight, "streetlight"},
-    {PieceKind::Traffic, "traffic"},         {PieceKind::TrafficPace, "traffic_pace"},
-    {PieceKind::Pedestrian, "pedestrian"},   {PieceKind::Deer, "deer"},
-    {PieceKind::Indicator, "indicator"},     {PieceKind::WalkThrough, "walkthrough"},
-    {PieceKind::TrafficLight, "traffic_light"}, {PieceKind::Railway, "railway"},
-    {PieceKind::Checkpoint, "checkpoint"},   {PieceKind::Trailer, "trailer"},
-    {PieceKind::Health, "health"},           {PieceKind::Sign, "sign"},
+    {PieceKind::Ground, "ground"},
+    {PieceKind::Road, "road"},
+    {PieceKind::Junction, "junction"},
+    {PieceKind::Zebra, "zebra"},
+    {PieceKind::Building, "building"},
+    {PieceKind::Buildings, "buildings"},
+    {PieceKind::Trees, "trees"},
+    {PieceKind::Tree, "tree"},
+    {PieceKind::Fence, "fence"},
+    {PieceKind::Prop, "prop"},
+    {PieceKind::ParkedCar, "parked_car"},
+    {PieceKind::Coins, "coins"},
+    {PieceKind::Finish, "finish"},
+    {PieceKind::Bay, "bay"},
+    {PieceKind::BayLines, "bay_lines"},
+    {PieceKind::Speed, "speed"},
+    {PieceKind::Fuel, "fuel"},
+    {PieceKind::Police, "police"},
+    {PieceKind::ElectricBox, "electric_box"},
+    {PieceKind::StreetLight, "streetlight"},
+    {PieceKind::Traffic, "traffic"},
+    {PieceKind::TrafficPace, "traffic_pace"},
+    {PieceKind::Pedestrian, "pedestrian"},
+    {PieceKind::Deer, "deer"},
+    {PieceKind::Indicator, "indicator"},
+    {PieceKind::WalkThrough, "walkthrough"},
+    {PieceKind::TrafficLight, "traffic_light"},
+    {PieceKind::Railway, "railway"},
+    {PieceKind::Checkpoint, "checkpoint"},
+    {PieceKind::Trailer, "trailer"},
+    {PieceKind::Health, "health"},
+    {PieceKind::Sign, "sign"},
     {PieceKind::TrafficCamera, "traffic_camera"},
-    {PieceKind::Water, "water"},             {PieceKind::Billboard, "billboard"},
-    {PieceKind::Chevrons, "chevrons"},       {PieceKind::WaypointTraffic, "waypoint_traffic"},
-    {PieceKind::Marker, "marker"},           {PieceKind::Wildlife, "wildlife"},
-    {PieceKind::Helicopter, "helicopter"},   {PieceKind::CutsceneCar, "cutscene_car"},
+    {PieceKind::Water, "water"},
+    {PieceKind::Billboard, "billboard"},
+    {PieceKind::Chevrons, "chevrons"},
+    {PieceKind::WaypointTraffic, "waypoint_traffic"},
+    {PieceKind::Marker, "marker"},
+    {PieceKind::Wildlife, "wildlife"},
+    {PieceKind::Helicopter, "helicopter"},
+    {PieceKind::CutsceneCar, "cutscene_car"},
 }};
 
 // What a level may hold. Far beyond anything the game ships (levels span a few hundred metres and
 // a few dozen pieces), and well short of what stalls a level start or exhausts memory: every count,
 // size, position and duration is checked against these, and every number must be finite as a float.
-constexpr float kMaxCoord = 10000.0f;     // m from the origin, any coordinate
-constexpr float kMaxLine = 5000.0f;       // m, a piece laid from "from" to "to", a railway
-constexpr float kMaxGround = 10000.0f;    // m, a side of a ground plane
-constexpr float kMaxSize = 200.0f;        // m, sizes, widths and heights of everything else
-constexpr float kMinSpacing = 1.0f;       // m between trees
-constexpr float kMaxSeconds = 3600.0f;    // durations, countdowns, periods
-constexpr float kMaxSpeed = 100.0f;       // m/s
-constexpr float kMaxYaw = 3600.0f;        // degrees
-constexpr float kMaxOffset = 100000.0f;   // m along a path or track
-constexpr int kMaxCount = 500;            // coins or bays in one piece
+constexpr float kMaxCoord = 10000.0f;    // m from the origin, any coordinate
+constexpr float kMaxLine = 5000.0f;      // m, a piece laid from "from" to "to", a railway
+constexpr float kMaxGround = 10000.0f;   // m, a side of a ground plane
+constexpr float kMaxSize = 200.0f;       // m, sizes, widths and heights of everything else
+constexpr float kMinSpacing = 1.0f;      // m between trees
+constexpr float kMaxSeconds = 3600.0f;   // durations, countdowns, periods
+constexpr float kMaxSpeed = 100.0f;      // m/s
+constexpr float kMaxYaw = 3600.0f;       // degrees
+constexpr float kMaxOffset = 100000.0f;  // m along a path or track
+constexpr int kMaxCount = 500;           // coins or bays in one piece
 constexpr int kMaxCoinsPerLevel = 2000;
-constexpr size_t kMaxPieces = 5000;       // in one list of a level
+constexpr size_t kMaxPieces = 5000;  // in one list of a level
 constexpr size_t kMaxPathPoints = 1000;
-constexpr size_t kMaxKeys = 1000;         // camera keys or signals of a cutscene
+constexpr size_t kMaxKeys = 1000;  // camera keys or signals of a cutscene
 constexpr size_t kMaxLevels = 100;
 constexpr size_t kMaxGarage = 100;
 constexpr int kMaxPoints = 1000000;
@@ -91,13 +111,14 @@ const char* json_kind(const json& j) {
 // reported instead of silently ignored.
 class Obj {
  public:
-  Obj(std::string_view source, const json& j, std::string where)
-      : m_source(source), m_j(j), m_where(std::move(where)) {
+  Obj(std::string_view source, const json& j, std::string where) : m_source(source), m_j(j), m_where(std::move(where)) {
     if (!j.is_object()) fail(m_source, m_where, fmt::format("expected an object, found {}", json_kind(j)));
   }
 
   const std::string& where() const { return m_where; }
-  std::string at(std::string_view key) const { return m_where.empty() ? std::string(key) : m_where + "." + std::string(key); }
+  std::string at(std::string_view key) const {
+    return m_where.empty() ? std::string(key) : m_where + "." + std::string(key);
+  }
   bool has(std::string_view key) const { return m_j.contains(key); }
 
   const json& req(std::string_view key) {
@@ -144,7 +165,8 @@ class Obj {
   }
   // Numbers of a list, with the allowed lengths.
   std::vector<float> as_nums(const json& v, std::string_view key, size_t min_n, size_t max_n) const {
-    const std::string what = min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
+    const std::string what =
+        min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
     if (!v.is_array() || v.size() < min_n || v.size() > max_n)
       fail(m_source, at(key), fmt::format("expected a list of {}", what));
     std::vector<float> out;
@@ -203,8 +225,9 @@ class Obj {
       const std::string s = v->get<std::string>();
       unsigned r = 0, g = 0, b = 0;
       // sscanf's %x takes a sign and spaces: "#-1-1-1" would read as three huge components.
-      const bool hex = s.size() == 7 && s[0] == '#' &&
-                       std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; });
+      const bool hex = s.size() == 7 && s[0] == '#' && std::all_of(s.begin() + 1, s.end(), [](char ch) {
+                         return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
+                       });
       if (!hex || std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
         fail(m_source, at(key), "expected a colour as \"#rrggbb\"");
       return Vec4(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, 1.0f);
@@ -254,7 +277,8 @@ Placement read_placement(Obj& parent, std::string_view key) {
 std::vector<Vec2> read_path(Obj& o, std::string_view key) {
   const json& v = o.req(key);
   if (!v.is_array() || v.size() < 2) fail(o.source(), o.at(key), "expected a list of at least 2 points [x, z]");
-  if (v.size() > kMaxPathPoints) fail(o.source(), o.at(key), fmt::format("{} points; at most {}", v.size(), kMaxPathPoints));
+  if (v.size() > kMaxPathPoints)
+    fail(o.source(), o.at(key), fmt::format("{} points; at most {}", v.size(), kMaxPathPoints));
   std::vector<Vec2> out;
   for (size_t i = 0; i < v.size(); ++i) {
     const auto n = o.as_nums(v[i], fmt::format("{}[{}]", key, i), 2, 2);
@@ -285,7 +309,8 @@ void read_from_to(Obj& o, Piece& p) {
   if (length > kMaxLine) fail(o.source(), o.at("to"), fmt::format("must lie at most {} m from \"from\"", kMaxLine));
 }
 
-constexpr std::array<std::string_view, 7> kCarStyles{"hatchback", "sedan", "pickup", "sports", "van", "jeep", "ambulance"};
+constexpr std::array<std::string_view, 7> kCarStyles{"hatchback", "sedan", "pickup",   "sports",
+                                                     "van",       "jeep",  "ambulance"};
 
 Piece read_piece(std::string_view source, const json& j, const std::string& where) {
   Obj o(source, j, where);
@@ -325,7 +350,8 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       read_pos_yaw(o, p);
       p.size = read_size(o, "size", 3);
       p.color = o.opt_color("color");
-      p.style = o.one_of("style", o.opt_str("style", "house"), {"house", "shop", "tower", "hospital", "garage", "station"});
+      p.style =
+          o.one_of("style", o.opt_str("style", "house"), {"house", "shop", "tower", "hospital", "garage", "station"});
       break;
     case PieceKind::Buildings:
       read_from_to(o, p);
@@ -387,9 +413,7 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
     case PieceKind::Fuel:
     case PieceKind::Police:
     case PieceKind::ElectricBox:
-    case PieceKind::StreetLight:
-      read_pos_yaw(o, p);
-      break;
+    case PieceKind::StreetLight: read_pos_yaw(o, p); break;
     case PieceKind::Traffic:
       p.path = read_path(o, "path");
       p.closed = o.opt_bool("closed", true);
@@ -430,13 +454,12 @@ Piece read_piece(std::string_view source, const json& j, const std::string& wher
       read_pos_yaw(o, p);
       p.drop = read_placement(o, "drop");
       break;
-    case PieceKind::Health:
-      p.pos = o.req_pos("pos");
-      break;
+    case PieceKind::Health: p.pos = o.req_pos("pos"); break;
     case PieceKind::Sign:
       read_pos_yaw(o, p);
-      p.style = o.one_of("style", o.req_str("style"),
-                         {"stop", "speed", "left", "parking", "deer", "hospital", "signal", "walk", "rail", "fuel", "police"});
+      p.style = o.one_of(
+          "style", o.req_str("style"),
+          {"stop", "speed", "left", "parking", "deer", "hospital", "signal", "walk", "rail", "fuel", "police"});
       break;
     case PieceKind::TrafficCamera:
       p.pos = o.req_pos("pos");
@@ -488,7 +511,8 @@ std::vector<Piece> read_pieces(std::string_view source, Obj& level, std::string_
   if (!v) return out;
   if (!v->is_array()) fail(source, level.at(key), fmt::format("expected a list of pieces, found {}", json_kind(*v)));
   if (v->size() > kMaxPieces) fail(source, level.at(key), fmt::format("{} pieces; at most {}", v->size(), kMaxPieces));
-  for (size_t i = 0; i < v->size(); ++i) out.push_back(read_piece(source, (*v)[i], fmt::format("{}[{}]", level.at(key), i)));
+  for (size_t i = 0; i < v->size(); ++i)
+    out.push_back(read_piece(source, (*v)[i], fmt::format("{}[{}]", level.at(key), i)));
   return out;
 }
 
@@ -619,12 +643,15 @@ ClassicLevels parse_classic_levels(std::string_view text, std::string_view sourc
   const json& garage = top.req("Vehicles_GP");
   if (!garage.is_array() || garage.empty() || garage.size() > kMaxGarage)
     fail(source, "Vehicles_GP", fmt::format("expected a list of 1 to {} vehicles", kMaxGarage));
-  for (size_t i = 0; i < garage.size(); ++i) out.garage.push_back(read_vehicle(source, garage[i], fmt::format("Vehicles_GP[{}]", i)));
+  for (size_t i = 0; i < garage.size(); ++i)
+    out.garage.push_back(read_vehicle(source, garage[i], fmt::format("Vehicles_GP[{}]", i)));
   out.jeep = read_vehicle(source, top.req("Vehicle_Jeep_Lvl5"), "Vehicle_Jeep_Lvl5");
   out.ambulance = read_vehicle(source, top.req("Vehicle_Ambulance_Lvl9"), "Vehicle_Ambulance_Lvl9");
   const json& levels = top.req("levels");
-  if (!levels.is_array()) fail(source, "levels", fmt::format("expected a list indexed by level number, found {}", json_kind(levels)));
-  if (levels.size() > kMaxLevels) fail(source, "levels", fmt::format("{} levels; at most {}", levels.size(), kMaxLevels));
+  if (!levels.is_array())
+    fail(source, "levels", fmt::format("expected a list indexed by level number, found {}", json_kind(levels)));
+  if (levels.size() > kMaxLevels)
+    fail(source, "levels", fmt::format("{} levels; at most {}", levels.size(), kMaxLevels));
   for (size_t i = 0; i < levels.size(); ++i) out.levels.push_back(read_level(source, levels[i], int(i)));
   top.finish("the level file");
   return out;

@@ -33,7 +33,10 @@ const std::vector<std::string>& classic_level_instructions() {
       "Back the car into the box.",
       "Park at the kerb without touching it.",
       // 25-28: no level
-      "", "", "", "",
+      "",
+      "",
+      "",
+      "",
       // 29-34: city driving
       "Signal left before you turn at the junction.",
       "Walk through the route first, then drive it.",

@@ -101,14 +101,14 @@ void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& pain
   auto& r = add_model_renderer(o);
   enum Slot { kBody, kGlass, kTyre, kChrome, kHead, kTail, kTrim, kStripe };
   const Vec4 dark = Vec4(Vec3(color) * 0.55f, 1.0f);
-  r.materials = {paint.of(color), paint.glass, paint.tyre, paint.chrome, paint.head_lamp, paint.tail_lamp,
-                 paint.of(dark), paint.red};
+  r.materials = {paint.of(color), paint.glass,     paint.tyre,     paint.chrome,
+                 paint.head_lamp, paint.tail_lamp, paint.of(dark), paint.red};
 
   const float low_top = bottom + (top - bottom) * (style == "sports" ? 0.5f : 0.56f);
   const float low_h = low_top - (bottom + 0.18f);
   auto box = [&](Vec3 at, Vec3 size, int slot) { r.add_part(MeshShape::Box, at, size, kNoTurn, slot); };
-  box({0.0f, bottom + 0.18f + low_h * 0.5f, 0.0f}, {wid, low_h, len}, kBody);          // lower body
-  box({0.0f, bottom + 0.2f, 0.0f}, {wid * 1.01f, 0.12f, len * 1.01f}, kTrim);          // sills and bumpers
+  box({0.0f, bottom + 0.18f + low_h * 0.5f, 0.0f}, {wid, low_h, len}, kBody);  // lower body
+  box({0.0f, bottom + 0.2f, 0.0f}, {wid * 1.01f, 0.12f, len * 1.01f}, kTrim);  // sills and bumpers
   const float cab_h = top - low_top;
 
   // A cabin with its windows: the glass band a little proud of the cabin all round, under the roof.
@@ -127,20 +127,22 @@ void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& pain
   } else if (style == "sports") {
     cabin(-len * 0.08f, wid * 0.82f, len * 0.4f);
     box({0.0f, low_top + 0.22f, -len * 0.47f}, {wid * 0.95f, 0.06f, 0.3f}, kTrim);  // spoiler
-    for (float side : {-1.0f, 1.0f}) box({side * wid * 0.35f, low_top + 0.1f, -len * 0.47f}, {0.06f, 0.2f, 0.1f}, kTrim);
+    for (float side : {-1.0f, 1.0f})
+      box({side * wid * 0.35f, low_top + 0.1f, -len * 0.47f}, {0.06f, 0.2f, 0.1f}, kTrim);
     box({0.0f, low_top + 0.005f, len * 0.1f}, {0.3f, 0.01f, len * 0.78f}, kStripe);  // racing stripe
   } else if (style == "van") {
     cabin(-len * 0.08f, wid * 0.98f, len * 0.82f);
   } else if (style == "jeep") {
     cabin(-len * 0.1f, wid * 0.94f, len * 0.55f);
     box({0.0f, top + 0.04f, -len * 0.1f}, {wid * 0.8f, 0.06f, len * 0.45f}, kTrim);  // roof rack
-    add_wheel_parts(r, {0.0f, b.y, -len * 0.52f}, 0.36f, kTyre, kChrome);           // spare wheel
+    add_wheel_parts(r, {0.0f, b.y, -len * 0.52f}, 0.36f, kTyre, kChrome);            // spare wheel
   } else if (style == "ambulance") {
     cabin(len * 0.32f, wid * 0.95f, len * 0.3f, 0.7f);
     box({0.0f, low_top + cab_h * 0.5f, -len * 0.16f}, {wid, cab_h, len * 0.66f}, kBody);  // the box
-    for (float side : {-1.0f, 1.0f}) box({side * wid * 0.505f, low_top + cab_h * 0.45f, -len * 0.16f}, {0.02f, 0.25f, len * 0.6f}, kStripe);
+    for (float side : {-1.0f, 1.0f})
+      box({side * wid * 0.505f, low_top + cab_h * 0.45f, -len * 0.16f}, {0.02f, 0.25f, len * 0.6f}, kStripe);
     box({0.0f, top + 0.06f, len * 0.15f}, {wid * 0.6f, 0.12f, 0.3f}, kStripe);  // light bar
-  } else {  // sedan
+  } else {                                                                      // sedan
     cabin(-len * 0.04f, wid * 0.88f, len * 0.48f);
   }
   // Lamps: head lamps at the front corners, tail lamps at the back.
@@ -150,7 +152,8 @@ void add_car_body(GameObject& o, std::string_view style, Vec4 color, Paint& pain
   }
   if (lift > 0.0f && wheels)
     for (size_t i = 0; i < 4; ++i)
-      add_wheel_parts(r, c.wheel_positions[i] + Vec3(0.0f, lift - c.suspension_rest, 0.0f), c.wheel_radius, kTyre, kChrome);
+      add_wheel_parts(r, c.wheel_positions[i] + Vec3(0.0f, lift - c.suspension_rest, 0.0f), c.wheel_radius, kTyre,
+                      kChrome);
 }
 
 PlayerCar build_player_car(Scene& s, GameObject& parent, const VehicleData& v, std::string name, Paint& paint) {
@@ -305,13 +308,16 @@ AnimClip figure_death_clip() {
   c.name = "death";
   c.channels = kAnimPosition | kAnimRotation;
   // Knocked backwards onto the road; the root of the figure stays where it was hit.
-  c.child_tracks.emplace_back("Body", std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
-                                                           body_key(0.25f, {0.0f, 0.2f, -0.3f}, euler_deg(-45.0f, 0.0f, 0.0f)),
-                                                           body_key(0.6f, {0.0f, 0.14f, -0.5f}, euler_deg(-88.0f, 0.0f, 8.0f))});
-  c.child_tracks.emplace_back("Body/Arm_L", std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
-                                                                 body_key(0.6f, Vec3(0.0f), euler_deg(0.0f, 0.0f, -70.0f))});
-  c.child_tracks.emplace_back("Body/Arm_R", std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
-                                                                 body_key(0.6f, Vec3(0.0f), euler_deg(0.0f, 0.0f, 70.0f))});
+  c.child_tracks.emplace_back(
+      "Body", std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
+                                   body_key(0.25f, {0.0f, 0.2f, -0.3f}, euler_deg(-45.0f, 0.0f, 0.0f)),
+                                   body_key(0.6f, {0.0f, 0.14f, -0.5f}, euler_deg(-88.0f, 0.0f, 8.0f))});
+  c.child_tracks.emplace_back("Body/Arm_L",
+                              std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
+                                                   body_key(0.6f, Vec3(0.0f), euler_deg(0.0f, 0.0f, -70.0f))});
+  c.child_tracks.emplace_back("Body/Arm_R",
+                              std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
+                                                   body_key(0.6f, Vec3(0.0f), euler_deg(0.0f, 0.0f, 70.0f))});
   // The clip moves the body as a whole; the arms keep their hinges and only turn.
   for (auto& [path, keys] : c.child_tracks) {
     if (path == "Body") continue;
@@ -324,12 +330,12 @@ AnimClip figure_death_clip() {
 namespace piece_parts {
 
 FigureLook look_for(uint32_t seed, std::optional<Vec4> shirt) {
-  static const Vec4 kShirts[] = {{0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.5f, 0.8f, 1}, {0.9f, 0.75f, 0.2f, 1},
+  static const Vec4 kShirts[] = {{0.8f, 0.2f, 0.2f, 1},   {0.2f, 0.5f, 0.8f, 1}, {0.9f, 0.75f, 0.2f, 1},
                                  {0.3f, 0.65f, 0.35f, 1}, {0.6f, 0.3f, 0.7f, 1}, {0.95f, 0.95f, 0.95f, 1}};
-  static const Vec4 kSkins[] = {{0.96f, 0.8f, 0.65f, 1}, {0.85f, 0.64f, 0.48f, 1}, {0.6f, 0.42f, 0.3f, 1},
-                                {0.4f, 0.28f, 0.2f, 1}};
-  static const Vec4 kHair[] = {{0.15f, 0.1f, 0.06f, 1}, {0.5f, 0.35f, 0.15f, 1}, {0.05f, 0.05f, 0.05f, 1},
-                               {0.8f, 0.7f, 0.45f, 1}};
+  static const Vec4 kSkins[] = {
+      {0.96f, 0.8f, 0.65f, 1}, {0.85f, 0.64f, 0.48f, 1}, {0.6f, 0.42f, 0.3f, 1}, {0.4f, 0.28f, 0.2f, 1}};
+  static const Vec4 kHair[] = {
+      {0.15f, 0.1f, 0.06f, 1}, {0.5f, 0.35f, 0.15f, 1}, {0.05f, 0.05f, 0.05f, 1}, {0.8f, 0.7f, 0.45f, 1}};
   FigureLook l;
   l.shirt = shirt ? *shirt : kShirts[seed % 6];
   l.skin = kSkins[(seed / 6) % 4];
@@ -342,19 +348,24 @@ FigureLook look_for(uint32_t seed, std::optional<Vec4> shirt) {
 GameObject& build_deer_body(Scene& s, GameObject& parent, Paint& paint) {
   GameObject& body = make(s, parent, "Deer_Body", Vec3(0.0f));
   auto& r = add_model_renderer(body);
-  const auto fur = paint.of({0.6f, 0.4f, 0.22f, 1}), belly = paint.of({0.85f, 0.75f, 0.6f, 1}), horn = paint.of({0.45f, 0.35f, 0.25f, 1});
+  const auto fur = paint.of({0.6f, 0.4f, 0.22f, 1}), belly = paint.of({0.85f, 0.75f, 0.6f, 1}),
+             horn = paint.of({0.45f, 0.35f, 0.25f, 1});
   r.materials = {fur, belly, horn};
   r.add_part(MeshShape::Box, {0.0f, 1.05f, 0.0f}, {0.42f, 0.45f, 1.25f});
   r.add_part(MeshShape::Box, {0.0f, 0.86f, 0.0f}, {0.36f, 0.1f, 1.0f}, kNoTurn, 1);
   r.add_part(MeshShape::Box, {0.0f, 1.38f, 0.62f}, {0.2f, 0.55f, 0.22f}, euler_deg(-30.0f, 0.0f, 0.0f));
   r.add_part(MeshShape::Box, {0.0f, 1.62f, 0.82f}, {0.2f, 0.2f, 0.4f});
   for (float side : {-1.0f, 1.0f}) {
-    r.add_part(MeshShape::Box, {side * 0.12f, 1.9f, 0.75f}, {0.04f, 0.4f, 0.04f}, euler_deg(0.0f, 0.0f, side * 25.0f), 2);
-    r.add_part(MeshShape::Box, {side * 0.2f, 2.02f, 0.82f}, {0.04f, 0.2f, 0.04f}, euler_deg(30.0f, 0.0f, side * 40.0f), 2);
+    r.add_part(MeshShape::Box, {side * 0.12f, 1.9f, 0.75f}, {0.04f, 0.4f, 0.04f}, euler_deg(0.0f, 0.0f, side * 25.0f),
+               2);
+    r.add_part(MeshShape::Box, {side * 0.2f, 2.02f, 0.82f}, {0.04f, 0.2f, 0.04f}, euler_deg(30.0f, 0.0f, side * 40.0f),
+               2);
   }
   r.add_part(MeshShape::Box, {0.0f, 1.18f, -0.66f}, {0.1f, 0.16f, 0.08f}, kNoTurn, 1);  // tail
-  const std::pair<const char*, Vec3> legs[] = {{"Leg_FL", {-0.14f, 0.86f, 0.5f}}, {"Leg_FR", {0.14f, 0.86f, 0.5f}},
-                                               {"Leg_RL", {-0.14f, 0.86f, -0.5f}}, {"Leg_RR", {0.14f, 0.86f, -0.5f}}};
+  const std::pair<const char*, Vec3> legs[] = {{"Leg_FL", {-0.14f, 0.86f, 0.5f}},
+                                               {"Leg_FR", {0.14f, 0.86f, 0.5f}},
+                                               {"Leg_RL", {-0.14f, 0.86f, -0.5f}},
+                                               {"Leg_RR", {0.14f, 0.86f, -0.5f}}};
   for (const auto& [name, at] : legs) {
     GameObject& leg = make(s, body, name, at);
     auto& lr = add_model_renderer(leg);
@@ -370,13 +381,14 @@ AnimClip deer_run_clip() {
   c.loop = true;
   c.channels = kAnimRotation;
   constexpr float kPeriod = 0.5f;
-  const std::pair<const char*, float> legs[] = {{"Deer_Body/Leg_FL", 0.0f}, {"Deer_Body/Leg_FR", 0.15f},
-                                                {"Deer_Body/Leg_RL", 0.5f}, {"Deer_Body/Leg_RR", 0.65f}};
+  const std::pair<const char*, float> legs[] = {
+      {"Deer_Body/Leg_FL", 0.0f}, {"Deer_Body/Leg_FR", 0.15f}, {"Deer_Body/Leg_RL", 0.5f}, {"Deer_Body/Leg_RR", 0.65f}};
   for (const auto& [path, phase] : legs) {
     std::vector<AnimKey> keys;
     for (int i = 0; i <= 8; ++i) {
       const float f = float(i) / 8.0f;
-      keys.push_back(body_key(f * kPeriod, Vec3(0.0f), euler_deg(35.0f * std::sin(6.2831853f * (f + phase)), 0.0f, 0.0f)));
+      keys.push_back(
+          body_key(f * kPeriod, Vec3(0.0f), euler_deg(35.0f * std::sin(6.2831853f * (f + phase)), 0.0f, 0.0f)));
     }
     c.child_tracks.emplace_back(path, std::move(keys));
   }
@@ -387,8 +399,9 @@ AnimClip deer_death_clip() {
   AnimClip c;
   c.name = "death";
   c.channels = kAnimPosition | kAnimRotation;
-  c.child_tracks.emplace_back("Deer_Body", std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
-                                                                body_key(0.5f, {0.0f, -0.6f, 0.0f}, euler_deg(0.0f, 0.0f, 85.0f))});
+  c.child_tracks.emplace_back("Deer_Body",
+                              std::vector<AnimKey>{body_key(0.0f, Vec3(0.0f), kNoTurn),
+                                                   body_key(0.5f, {0.0f, -0.6f, 0.0f}, euler_deg(0.0f, 0.0f, 85.0f))});
   return c;
 }
 

@@ -26,7 +26,7 @@ namespace piece_parts {
 
 void build_traffic(LevelContext& ctx, GameObject& parent, const Piece& p) {
   static const Vec4 kColors[] = {{0.85f, 0.85f, 0.2f, 1}, {0.2f, 0.35f, 0.75f, 1}, {0.75f, 0.2f, 0.2f, 1},
-                                 {0.3f, 0.6f, 0.35f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0.45f, 0.3f, 0.55f, 1}};
+                                 {0.3f, 0.6f, 0.35f, 1},  {0.9f, 0.9f, 0.9f, 1},   {0.45f, 0.3f, 0.55f, 1}};
   GameObject& car = make(ctx.s, parent, piece_name(ctx, p, "Traffic_Car"), Vec3(p.path[0].x, 0.0f, p.path[0].y));
   add_car_body(car, p.style, p.color.value_or(kColors[size_t(ctx.counter) % 6]), ctx.paint);
   auto& f = car.add_component<PathFollower>();
@@ -135,9 +135,12 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
   auto& tr = add_model_renderer(track);
   tr.materials = {paint.of({0.35f, 0.3f, 0.25f, 1}), paint.metal, paint.of({0.45f, 0.42f, 0.38f, 1})};
   tr.add_part(MeshShape::Box, {0.0f, 0.02f, 0.0f}, {3.4f, 0.04f, p.length});  // ballast
-  for (float z = -half + 0.75f; z < half; z += 1.5f) tr.add_part(MeshShape::Box, {0.0f, 0.07f, z}, {2.6f, 0.08f, 0.25f}, kNoTurn, 0);
-  for (float side : {-1.0f, 1.0f}) tr.add_part(MeshShape::Box, {side * 0.72f, 0.14f, 0.0f}, {0.08f, 0.1f, p.length}, kNoTurn, 1);
-  tr.add_part(MeshShape::Box, {0.0f, kJunctionTop - 0.02f, 0.0f}, {3.6f, 0.04f, 9.0f}, kNoTurn, 2);  // planks where the road crosses
+  for (float z = -half + 0.75f; z < half; z += 1.5f)
+    tr.add_part(MeshShape::Box, {0.0f, 0.07f, z}, {2.6f, 0.08f, 0.25f}, kNoTurn, 0);
+  for (float side : {-1.0f, 1.0f})
+    tr.add_part(MeshShape::Box, {side * 0.72f, 0.14f, 0.0f}, {0.08f, 0.1f, p.length}, kNoTurn, 1);
+  tr.add_part(MeshShape::Box, {0.0f, kJunctionTop - 0.02f, 0.0f}, {3.6f, 0.04f, 9.0f}, kNoTurn,
+              2);  // planks where the road crosses
 
   auto gate = [&](const char* gname, Vec3 at, float dir) -> Animator& {
     GameObject& g = make(ctx.s, rail, gname, at);
@@ -154,10 +157,12 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
     open.name = "Open";
     closed.name = "Closed";
     open.channels = closed.channels = kAnimRotation;
-    open.child_tracks.emplace_back("Arm", std::vector<AnimKey>{body_key(0.0f, {0.0f, 1.1f, 0.0f}, euler_deg(0.0f, 0.0f, 0.0f)),
-                                                               body_key(1.5f, {0.0f, 1.1f, 0.0f}, euler_deg(-dir * 80.0f, 0.0f, 0.0f))});
-    closed.child_tracks.emplace_back("Arm", std::vector<AnimKey>{body_key(0.0f, {0.0f, 1.1f, 0.0f}, euler_deg(-dir * 80.0f, 0.0f, 0.0f)),
-                                                                 body_key(1.5f, {0.0f, 1.1f, 0.0f}, euler_deg(0.0f, 0.0f, 0.0f))});
+    open.child_tracks.emplace_back(
+        "Arm", std::vector<AnimKey>{body_key(0.0f, {0.0f, 1.1f, 0.0f}, euler_deg(0.0f, 0.0f, 0.0f)),
+                                    body_key(1.5f, {0.0f, 1.1f, 0.0f}, euler_deg(-dir * 80.0f, 0.0f, 0.0f))});
+    closed.child_tracks.emplace_back(
+        "Arm", std::vector<AnimKey>{body_key(0.0f, {0.0f, 1.1f, 0.0f}, euler_deg(-dir * 80.0f, 0.0f, 0.0f)),
+                                    body_key(1.5f, {0.0f, 1.1f, 0.0f}, euler_deg(0.0f, 0.0f, 0.0f))});
     a.add_state("Open", std::move(open));
     a.add_state("Closed", std::move(closed));
     a.add_bool_transition("ON", true, "Open");
@@ -216,8 +221,10 @@ void build_railway(LevelContext& ctx, GameObject& parent, const Piece& p) {
   relay.on_exit = {{&tm, "Gate1_opn"}, {&tm, "Gate2_opn"}};
 
   if (p.gate_set_piece) {
-    if (ctx.gm.Train_GatesLvl3) log_warning("classic levels: a second railway gate set piece; the first one is kept");
-    else ctx.gm.Train_GatesLvl3 = rail;
+    if (ctx.gm.Train_GatesLvl3)
+      log_warning("classic levels: a second railway gate set piece; the first one is kept");
+    else
+      ctx.gm.Train_GatesLvl3 = rail;
     rail.set_active(false);
   }
 }
@@ -237,9 +244,11 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
     for (float side : {-1.0f, 1.0f}) {
       r.add_part(MeshShape::Box, {side * 0.97f, 1.15f, z}, {0.06f, 0.5f, kTrailerLength}, kNoTurn, 0);
       add_wheel_parts(r, {side * 1.1f, 0.38f, z - 0.6f}, 0.38f, 1, 2);
-      r.add_part(MeshShape::Box, {side * 0.75f, 0.8f, z - kTrailerLength * 0.5f - 0.02f}, {0.3f, 0.12f, 0.04f}, kNoTurn, 3);
+      r.add_part(MeshShape::Box, {side * 0.75f, 0.8f, z - kTrailerLength * 0.5f - 0.02f}, {0.3f, 0.12f, 0.04f}, kNoTurn,
+                 3);
     }
-    r.add_part(MeshShape::Box, {0.0f, 0.65f, z + kTrailerLength * 0.5f + 0.6f}, {0.15f, 0.12f, 1.3f}, kNoTurn, 2);  // drawbar
+    r.add_part(MeshShape::Box, {0.0f, 0.65f, z + kTrailerLength * 0.5f + 0.6f}, {0.15f, 0.12f, 1.3f}, kNoTurn,
+               2);  // drawbar
   };
 
   GameObject& parked = make(ctx.s, parent, p.name.empty() ? "colider_trailer" : p.name, p.pos, p.yaw);
@@ -267,7 +276,8 @@ void build_trailer(LevelContext& ctx, GameObject& parent, const Piece& p) {
   drop.set_active(false);
 
   GameObject& cut = make(ctx.s, parent, "Cut_Scene_Jeep_Lvl5", p.pos, p.yaw);
-  add_station_camera(ctx.s, cut, "Coupling_Camera", {7.0f, 3.0f, kTrailerLength * 0.5f + 4.0f}, {0.0f, 0.8f, kTrailerLength * 0.5f + 1.0f});
+  add_station_camera(ctx.s, cut, "Coupling_Camera", {7.0f, 3.0f, kTrailerLength * 0.5f + 4.0f},
+                     {0.0f, 0.8f, kTrailerLength * 0.5f + 1.0f});
   if (GameObject* cam = cut.child(0)) cam->set_active(true);
   cut.set_active(false);
 

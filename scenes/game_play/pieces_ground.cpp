@@ -16,7 +16,7 @@ namespace piece_parts {
 void build_ground(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& g = make(ctx.s, parent, piece_name(ctx, p, "Ground"), {p.pos.x, p.pos.y, p.pos.z});
   g.set_local_scale({p.size.x, 1.0f, p.size.z});
-  const auto& m = p.surface == "asphalt" ? ctx.paint.lot
+  const auto& m = p.surface == "asphalt"    ? ctx.paint.lot
                   : p.surface == "concrete" ? ctx.paint.concrete
                   : p.surface == "dirt"     ? ctx.paint.dirt
                                             : ctx.paint.grass;
@@ -119,7 +119,7 @@ void build_building(LevelContext& ctx, GameObject& parent, const Piece& p) {
 }
 
 void build_buildings(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  static const Vec4 kWalls[] = {{0.82f, 0.74f, 0.6f, 1}, {0.7f, 0.45f, 0.35f, 1}, {0.6f, 0.65f, 0.7f, 1},
+  static const Vec4 kWalls[] = {{0.82f, 0.74f, 0.6f, 1},  {0.7f, 0.45f, 0.35f, 1}, {0.6f, 0.65f, 0.7f, 1},
                                 {0.88f, 0.85f, 0.78f, 1}, {0.55f, 0.5f, 0.45f, 1}, {0.75f, 0.6f, 0.45f, 1}};
   const Span sp = span_of(p.from, p.to);
   GameObject& row = make(ctx.s, parent, piece_name(ctx, p, "Buildings"), Vec3(0.0f));
@@ -178,7 +178,8 @@ void build_fence(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const float half = sp.length * 0.5f;
   for (float z = -half; z <= half + 0.01f; z += 2.5f)
     r.add_part(MeshShape::Box, {0.0f, p.height * 0.5f, z}, {0.12f, p.height, 0.12f});
-  for (float y : {p.height * 0.4f, p.height * 0.85f}) r.add_part(MeshShape::Box, {0.0f, y, 0.0f}, {0.06f, 0.12f, sp.length});
+  for (float y : {p.height * 0.4f, p.height * 0.85f})
+    r.add_part(MeshShape::Box, {0.0f, y, 0.0f}, {0.06f, 0.12f, sp.length});
   f.add_component<BoxCollider>(Vec3(0.2f, p.height, sp.length), Vec3(0.0f, p.height * 0.5f, 0.0f));
 }
 
@@ -205,8 +206,10 @@ void build_prop(LevelContext& ctx, GameObject& parent, const Piece& p) {
     r.materials = {paint.white, paint.red, paint.metal};
     const float L = p.length;
     for (float x = -L * 0.5f + 0.25f; x < L * 0.5f - 0.2f; x += 0.5f)
-      r.add_part(MeshShape::Box, {x, 0.85f, 0.0f}, {0.5f, 0.3f, 0.12f}, kNoTurn, (int(std::lround(x * 2.0f)) & 1) ? 1 : 0);
-    for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * (L * 0.5f - 0.1f), 0.45f, 0.0f}, {0.1f, 0.9f, 0.5f}, kNoTurn, 2);
+      r.add_part(MeshShape::Box, {x, 0.85f, 0.0f}, {0.5f, 0.3f, 0.12f}, kNoTurn,
+                 (int(std::lround(x * 2.0f)) & 1) ? 1 : 0);
+    for (float side : {-1.0f, 1.0f})
+      r.add_part(MeshShape::Box, {side * (L * 0.5f - 0.1f), 0.45f, 0.0f}, {0.1f, 0.9f, 0.5f}, kNoTurn, 2);
     o.add_component<BoxCollider>(Vec3(L, 1.0f, 0.5f), Vec3(0.0f, 0.5f, 0.0f));
   } else if (p.style == "block") {
     r.materials = {paint.concrete, paint.red};
@@ -234,8 +237,11 @@ void build_prop(LevelContext& ctx, GameObject& parent, const Piece& p) {
 }
 
 void build_parked_car(LevelContext& ctx, GameObject& parent, const Piece& p) {
-  static const Vec4 kColors[] = {{0.75f, 0.75f, 0.78f, 1}, {0.15f, 0.2f, 0.4f, 1}, {0.55f, 0.1f, 0.1f, 1},
-                                 {0.9f, 0.9f, 0.88f, 1}, {0.2f, 0.2f, 0.22f, 1}};
+  static const Vec4 kColors[] = {{0.75f, 0.75f, 0.78f, 1},
+                                 {0.15f, 0.2f, 0.4f, 1},
+                                 {0.55f, 0.1f, 0.1f, 1},
+                                 {0.9f, 0.9f, 0.88f, 1},
+                                 {0.2f, 0.2f, 0.22f, 1}};
   GameObject& car = make(ctx.s, parent, piece_name(ctx, p, "Parked_Car"), p.pos, p.yaw);
   add_car_body(car, p.style, p.color.value_or(kColors[size_t(ctx.counter) % 5]), ctx.paint);
   const CarSetup& c = setup_of_style(p.style);
@@ -258,7 +264,8 @@ void build_sign(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const Vec3 face{0.0f, 2.5f, -0.06f};
   if (p.style == "speed") {
     r.add_part(MeshShape::Cylinder, face, {0.9f, 0.06f, 0.9f}, euler_deg(90.0f, 0.0f, 0.0f), 1);
-    r.add_part(MeshShape::Cylinder, face + Vec3(0.0f, 0.0f, -0.02f), {0.66f, 0.06f, 0.66f}, euler_deg(90.0f, 0.0f, 0.0f), 2);
+    r.add_part(MeshShape::Cylinder, face + Vec3(0.0f, 0.0f, -0.02f), {0.66f, 0.06f, 0.66f},
+               euler_deg(90.0f, 0.0f, 0.0f), 2);
   } else if (p.style == "deer" || p.style == "signal" || p.style == "rail") {
     r.add_part(MeshShape::Box, face, {0.7f, 0.7f, 0.05f}, euler_deg(0.0f, 0.0f, 45.0f), 1);
     r.add_part(MeshShape::Box, face + Vec3(0.0f, 0.0f, -0.03f), {0.35f, 0.12f, 0.03f}, kNoTurn, 2);
@@ -266,11 +273,14 @@ void build_sign(LevelContext& ctx, GameObject& parent, const Piece& p) {
     r.add_part(MeshShape::Box, face, {0.8f, 0.8f, 0.05f}, kNoTurn, 1);
     if (p.style == "left") {
       r.add_part(MeshShape::Box, face + Vec3(0.05f, 0.0f, -0.03f), {0.45f, 0.12f, 0.03f}, kNoTurn, 2);
-      r.add_part(MeshShape::Box, face + Vec3(-0.18f, 0.06f, -0.03f), {0.22f, 0.1f, 0.03f}, euler_deg(0.0f, 0.0f, -40.0f), 2);
-      r.add_part(MeshShape::Box, face + Vec3(-0.18f, -0.06f, -0.03f), {0.22f, 0.1f, 0.03f}, euler_deg(0.0f, 0.0f, 40.0f), 2);
+      r.add_part(MeshShape::Box, face + Vec3(-0.18f, 0.06f, -0.03f), {0.22f, 0.1f, 0.03f},
+                 euler_deg(0.0f, 0.0f, -40.0f), 2);
+      r.add_part(MeshShape::Box, face + Vec3(-0.18f, -0.06f, -0.03f), {0.22f, 0.1f, 0.03f},
+                 euler_deg(0.0f, 0.0f, 40.0f), 2);
     } else if (p.style == "hospital" || p.style == "parking" || p.style == "police" || p.style == "fuel") {
       r.add_part(MeshShape::Box, face + Vec3(0.0f, 0.0f, -0.03f), {0.14f, 0.5f, 0.03f}, kNoTurn, 2);
-      if (p.style == "hospital") r.add_part(MeshShape::Box, face + Vec3(0.0f, 0.0f, -0.03f), {0.5f, 0.14f, 0.03f}, kNoTurn, 2);
+      if (p.style == "hospital")
+        r.add_part(MeshShape::Box, face + Vec3(0.0f, 0.0f, -0.03f), {0.5f, 0.14f, 0.03f}, kNoTurn, 2);
     } else {
       r.add_part(MeshShape::Box, face + Vec3(0.0f, 0.0f, -0.03f), {0.55f, 0.14f, 0.03f}, kNoTurn, 2);
     }

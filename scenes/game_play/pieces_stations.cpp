@@ -50,12 +50,14 @@ GameObject& add_finish_volume(LevelContext& ctx, GameObject& parent, std::string
   int k = 0;
   for (float x = -width * 0.5f + 0.25f; x < width * 0.5f; x += 0.5f, ++k)
     for (int row = 0; row < 2; ++row)
-      r.add_part(MeshShape::Box, {x, kPaintTop - 0.01f, -0.25f + 0.5f * float(row)}, {0.5f, 0.02f, 0.5f}, kNoTurn, (k + row) % 2);
+      r.add_part(MeshShape::Box, {x, kPaintTop - 0.01f, -0.25f + 0.5f * float(row)}, {0.5f, 0.02f, 0.5f}, kNoTurn,
+                 (k + row) % 2);
 
   GameObject& arch = make(ctx.s, fin, "Finish_Arch", Vec3(0.0f));
   auto& ar = add_model_renderer(arch);
   ar.materials = {paint.red, paint.white, paint.glow({1.0f, 0.85f, 0.2f, 1}, 0.6f)};
-  for (float side : {-1.0f, 1.0f}) ar.add_part(MeshShape::Box, {side * (width * 0.5f + 0.6f), 2.5f, 0.0f}, {0.4f, 5.0f, 0.4f});
+  for (float side : {-1.0f, 1.0f})
+    ar.add_part(MeshShape::Box, {side * (width * 0.5f + 0.6f), 2.5f, 0.0f}, {0.4f, 5.0f, 0.4f});
   ar.add_part(MeshShape::Box, {0.0f, 5.2f, 0.0f}, {width + 1.6f, 1.0f, 0.3f});
   for (float x = -width * 0.4f; x <= width * 0.4f; x += width * 0.2f)
     ar.add_part(MeshShape::Sphere, {x, 5.2f, -0.2f}, Vec3(0.35f), kNoTurn, 2);
@@ -65,7 +67,8 @@ GameObject& add_finish_volume(LevelContext& ctx, GameObject& parent, std::string
     for (int i = 0; i < 4; ++i) {
       const float side = i < 2 ? -1.0f : 1.0f;
       const float x = side * (width * 0.5f + 2.2f + 1.3f * float(i % 2));
-      GameObject& d = make(ctx.s, dancers, fmt::format("Dancer_{}", i + 1), {x, 0.0f, 2.5f + float(i % 2)}, side * -60.0f + 180.0f);
+      GameObject& d =
+          make(ctx.s, dancers, fmt::format("Dancer_{}", i + 1), {x, 0.0f, 2.5f + float(i % 2)}, side * -60.0f + 180.0f);
       build_figure(ctx.s, d, look_for(uint32_t(i * 7 + 3), std::nullopt));
       auto& a = d.add_component<Animator>();
       a.add_state("Idle", figure_idle_clip());
@@ -81,7 +84,8 @@ void build_finish(LevelContext& ctx, GameObject& parent, const Piece& p) {
 
 void add_bay_lines(MeshRenderer& r, Vec3 at, Vec2 size) {
   const float y = 0.015f;
-  for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, at + Vec3(side * size.x * 0.5f, y, 0.0f), {0.15f, 0.02f, size.y});
+  for (float side : {-1.0f, 1.0f})
+    r.add_part(MeshShape::Box, at + Vec3(side * size.x * 0.5f, y, 0.0f), {0.15f, 0.02f, size.y});
   r.add_part(MeshShape::Box, at + Vec3(0.0f, y, size.y * 0.5f), {size.x + 0.15f, 0.02f, 0.15f});
 }
 
@@ -95,7 +99,8 @@ void build_bay(LevelContext& ctx, GameObject& parent, const Piece& p) {
   const Vec2 size{p.size.x, p.size.z};
   if (p.style == "parallel") {
     const float y = 0.015f;
-    for (float end : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {0.0f, y, end * size.y * 0.5f}, {size.x + 0.15f, 0.02f, 0.15f});
+    for (float end : {-1.0f, 1.0f})
+      r.add_part(MeshShape::Box, {0.0f, y, end * size.y * 0.5f}, {size.x + 0.15f, 0.02f, 0.15f});
     r.add_part(MeshShape::Box, {size.x * 0.5f, y, 0.0f}, {0.15f, 0.02f, size.y});
   } else {
     add_bay_lines(r, Vec3(0.0f), size);
@@ -119,10 +124,12 @@ void build_bay_lines(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& row = make(ctx.s, parent, piece_name(ctx, p, "Bay_Lines"), p.pos, p.yaw);
   auto& r = add_model_renderer(row);
   r.materials = {ctx.paint.line_white};
-  for (int i = 0; i < p.count; ++i) add_bay_lines(r, {(float(i) - float(p.count - 1) * 0.5f) * p.size.x, 0.0f, 0.0f}, {p.size.x, p.size.z});
+  for (int i = 0; i < p.count; ++i)
+    add_bay_lines(r, {(float(i) - float(p.count - 1) * 0.5f) * p.size.x, 0.0f, 0.0f}, {p.size.x, p.size.z});
 }
 
-GameObject& add_road_volume(LevelContext& ctx, GameObject& parent, std::string name, const Piece& p, const std::string& tag) {
+GameObject& add_road_volume(LevelContext& ctx, GameObject& parent, std::string name, const Piece& p,
+                            const std::string& tag) {
   GameObject& v = make(ctx.s, parent, std::move(name), p.pos, p.yaw);
   add_volume(v, {p.width, kVolumeHeight, 1.5f}, tag);
   return v;
@@ -142,7 +149,8 @@ void build_speed(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& v = add_road_volume(ctx, parent, piece_name(ctx, p, "Speed_Check"), p, "speed");
   auto& r = add_model_renderer(v);
   r.materials = {ctx.paint.red, ctx.paint.white};
-  for (float z : {-0.5f, 0.5f}) r.add_part(MeshShape::Box, {0.0f, kPaintTop - 0.01f, z}, {p.width - 0.8f, 0.02f, 0.25f}, kNoTurn, z < 0 ? 0 : 1);
+  for (float z : {-0.5f, 0.5f})
+    r.add_part(MeshShape::Box, {0.0f, kPaintTop - 0.01f, z}, {p.width - 0.8f, 0.02f, 0.25f}, kNoTurn, z < 0 ? 0 : 1);
   build_roadside_sign(ctx, v, p.width, -1.0f, "speed", "Speed_Sign");
 }
 
@@ -155,7 +163,8 @@ void build_fuel(LevelContext& ctx, GameObject& parent, const Piece& p) {
   add_volume(pad, {3.4f, kVolumeHeight, 4.0f}, "fuel");
   auto& pr = add_model_renderer(pad);
   pr.materials = {paint.glow({1.0f, 0.8f, 0.1f, 1}, 0.4f)};
-  for (float side : {-1.0f, 1.0f}) pr.add_part(MeshShape::Box, {side * 1.6f, kPaintTop - 0.01f, 0.0f}, {0.2f, 0.02f, 5.0f});
+  for (float side : {-1.0f, 1.0f})
+    pr.add_part(MeshShape::Box, {side * 1.6f, kPaintTop - 0.01f, 0.0f}, {0.2f, 0.02f, 5.0f});
   add_station_camera(ctx.s, pad, "Fuel_Camera", {-5.5f, 2.6f, 6.5f}, {1.0f, 0.8f, 0.0f});
   GameObject& attendant = make(ctx.s, pad, "Fuel_Attendant", {2.3f, 0.0f, 0.6f}, -90.0f);
   FigureLook look = look_for(11, Vec4(0.15f, 0.55f, 0.25f, 1));
@@ -181,7 +190,8 @@ void build_fuel(LevelContext& ctx, GameObject& parent, const Piece& p) {
   }
   cr.add_part(MeshShape::Box, {3.3f, 0.1f, 0.0f}, {1.2f, 0.2f, 4.2f}, kNoTurn, 0);
   canopy.add_component<BoxCollider>(Vec3(1.2f, 1.6f, 4.2f), Vec3(3.3f, 0.8f, 0.0f));
-  add_building(ctx, station, "Fuel_Shop", {13.0f, 0.0f, 0.0f}, -90.0f, {10.0f, 4.5f, 7.0f}, {0.92f, 0.92f, 0.88f, 1}, "station");
+  add_building(ctx, station, "Fuel_Shop", {13.0f, 0.0f, 0.0f}, -90.0f, {10.0f, 4.5f, 7.0f}, {0.92f, 0.92f, 0.88f, 1},
+               "station");
 }
 
 // The police check: the volume ("policechk": the stop point first, the camera second, the officer
@@ -209,13 +219,15 @@ void build_police(LevelContext& ctx, GameObject& parent, const Piece& p) {
   GameObject& car = make(ctx.s, post, "Police_Car", {6.5f, 0.0f, 13.0f}, -8.0f);
   add_car_body(car, "sedan", {0.95f, 0.95f, 0.97f, 1}, paint);
   auto& lights = add_model_renderer(car);
-  lights.materials = {paint.glow({0.1f, 0.3f, 1.0f, 1}, 1.2f), paint.glow({1.0f, 0.1f, 0.1f, 1}, 1.2f), paint.of({0.1f, 0.15f, 0.4f, 1})};
+  lights.materials = {paint.glow({0.1f, 0.3f, 1.0f, 1}, 1.2f), paint.glow({1.0f, 0.1f, 0.1f, 1}, 1.2f),
+                      paint.of({0.1f, 0.15f, 0.4f, 1})};
   const CarSetup& c = setup_of_style("sedan");
   const float roof = c.body_center.y + c.half_extents.y + ride_height(c);
   lights.add_part(MeshShape::Box, {-0.3f, roof + 0.08f, 0.0f}, {0.5f, 0.14f, 0.3f}, kNoTurn, 0);
   lights.add_part(MeshShape::Box, {0.3f, roof + 0.08f, 0.0f}, {0.5f, 0.14f, 0.3f}, kNoTurn, 1);
   for (float side : {-1.0f, 1.0f})
-    lights.add_part(MeshShape::Box, {side * (c.half_extents.x + 0.01f), ride_height(c) * 0.9f, 0.0f}, {0.02f, 0.3f, 3.0f}, kNoTurn, 2);
+    lights.add_part(MeshShape::Box, {side * (c.half_extents.x + 0.01f), ride_height(c) * 0.9f, 0.0f},
+                    {0.02f, 0.3f, 3.0f}, kNoTurn, 2);
   car.add_component<BoxCollider>(c.half_extents * 2.0f, c.body_center + Vec3(0.0f, ride_height(c), 0.0f));
   for (int i = 0; i < 4; ++i) {
     Piece cone;
@@ -298,7 +310,8 @@ void build_checkpoint(LevelContext& ctx, GameObject& parent, const Piece& p) {
   add_volume(cp, {p.width, 4.0f, 1.5f}, "checkpoint");
   auto& r = add_model_renderer(cp);
   r.materials = {ctx.paint.glow({0.1f, 0.8f, 1.0f, 1}, 0.9f), ctx.paint.glow({1.0f, 1.0f, 1.0f, 1}, 0.5f)};
-  for (float side : {-1.0f, 1.0f}) r.add_part(MeshShape::Box, {side * (p.width * 0.5f + 0.3f), 2.2f, 0.0f}, {0.3f, 4.4f, 0.3f});
+  for (float side : {-1.0f, 1.0f})
+    r.add_part(MeshShape::Box, {side * (p.width * 0.5f + 0.3f), 2.2f, 0.0f}, {0.3f, 4.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, 0.0f}, {p.width + 0.9f, 0.4f, 0.3f});
   r.add_part(MeshShape::Box, {0.0f, 4.5f, -0.16f}, {p.width * 0.5f, 0.2f, 0.02f}, kNoTurn, 1);
   GameObject& marker = make(ctx.s, cp, "RotateCheckpoint", {0.0f, 6.0f, 0.0f});
@@ -324,7 +337,8 @@ void build_traffic_light(LevelContext& ctx, GameObject& parent, const Piece& p) 
   pr.materials = {paint.metal, paint.of({0.08f, 0.08f, 0.08f, 1}), paint.of({0.2f, 0.2f, 0.2f, 1})};
   pr.add_part(MeshShape::Cylinder, {0.0f, 2.0f, 0.0f}, {0.18f, 4.0f, 0.18f});
   pr.add_part(MeshShape::Box, {0.0f, 4.6f, 0.0f}, {0.55f, 1.7f, 0.45f}, kNoTurn, 1);
-  for (float y : {5.15f, 4.6f, 4.05f}) pr.add_part(MeshShape::Sphere, {0.0f, y, -0.2f}, {0.36f, 0.36f, 0.1f}, kNoTurn, 2);
+  for (float y : {5.15f, 4.6f, 4.05f})
+    pr.add_part(MeshShape::Sphere, {0.0f, y, -0.2f}, {0.36f, 0.36f, 0.1f}, kNoTurn, 2);
   pole.add_component<BoxCollider>(Vec3(0.3f, 4.0f, 0.3f), Vec3(0.0f, 2.0f, 0.0f));
   auto lamp = [&](const char* name, float y, Vec4 c) {
     GameObject& l = make(ctx.s, pole, name, {0.0f, y, -0.23f});
@@ -354,8 +368,10 @@ void build_traffic_camera(LevelContext& ctx, GameObject& parent, const Piece& p)
   c.depth = -1.0f;
   c.field_of_view = 45.0f;
   cam.set_active(false);
-  if (ctx.gm.TrafficLightCamera) log_warning("classic levels: a second traffic camera; the first one is kept");
-  else ctx.gm.TrafficLightCamera = cam;
+  if (ctx.gm.TrafficLightCamera)
+    log_warning("classic levels: a second traffic camera; the first one is kept");
+  else
+    ctx.gm.TrafficLightCamera = cam;
 }
 
 }  // namespace piece_parts

@@ -60,8 +60,8 @@ GameObject* build_world_edge(Scene& s, GameObject& level_root, const LevelData& 
   const Vec2 size = b.max - b.min, mid = (b.min + b.max) * 0.5f;
   struct Side {
     const char* name;
-    Vec3 centre;     // of the wall's inside face, on the ground
-    Vec3 outward;    // away from the level
+    Vec3 centre;   // of the wall's inside face, on the ground
+    Vec3 outward;  // away from the level
     float length;
   };
   const Side sides[] = {
@@ -74,7 +74,8 @@ GameObject* build_world_edge(Scene& s, GameObject& level_root, const LevelData& 
     GameObject& wall = s.create(sd.name, &edge);
     wall.set_local_position(sd.centre + sd.outward * (kWallThickness * 0.5f));
     const bool along_x = sd.outward.z != 0.0f;
-    const Vec3 box = along_x ? Vec3(sd.length, kWallHeight, kWallThickness) : Vec3(kWallThickness, kWallHeight, sd.length);
+    const Vec3 box =
+        along_x ? Vec3(sd.length, kWallHeight, kWallThickness) : Vec3(kWallThickness, kWallHeight, sd.length);
     wall.add_component<BoxCollider>(box, Vec3(0.0f, kWallHeight * 0.5f, 0.0f));
     // What the player sees: a low barrier on the inside face, red and white.
     auto& r = add_model_renderer(wall);

@@ -39,7 +39,9 @@ class Obj {
   Obj(std::string_view source, const json& j, std::string where) : m_source(source), m_j(j), m_where(std::move(where)) {
     if (!j.is_object()) fail(m_source, m_where, fmt::format("expected an object, found {}", json_kind(j)));
   }
-  std::string at(std::string_view key) const { return m_where.empty() ? std::string(key) : m_where + "." + std::string(key); }
+  std::string at(std::string_view key) const {
+    return m_where.empty() ? std::string(key) : m_where + "." + std::string(key);
+  }
   std::string_view source() const { return m_source; }
 
   const json& req(std::string_view key) {
@@ -83,8 +85,10 @@ class Obj {
   }
   std::vector<float> nums(std::string_view key, size_t min_n, size_t max_n) {
     const json& v = req(key);
-    const std::string what = min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
-    if (!v.is_array() || v.size() < min_n || v.size() > max_n) fail(m_source, at(key), fmt::format("expected a list of {}", what));
+    const std::string what =
+        min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
+    if (!v.is_array() || v.size() < min_n || v.size() > max_n)
+      fail(m_source, at(key), fmt::format("expected a list of {}", what));
     std::vector<float> out;
     for (size_t i = 0; i < v.size(); ++i) out.push_back(num_of(v[i], fmt::format("{}[{}]", at(key), i)));
     return out;
@@ -238,8 +242,10 @@ CourseData parse_course(std::string_view text, std::string_view source) {
     out.vehicles.push_back(car);
   });
   if (out.vehicles.empty()) fail(source, "vehicles", "expected a list of at least one vehicle");
-  top.each("driving", [&](const json& e, const std::string& w) { out.driving.push_back(read_level(source, e, w, true)); });
-  top.each("parking", [&](const json& e, const std::string& w) { out.parking.push_back(read_level(source, e, w, false)); });
+  top.each("driving",
+           [&](const json& e, const std::string& w) { out.driving.push_back(read_level(source, e, w, true)); });
+  top.each("parking",
+           [&](const json& e, const std::string& w) { out.parking.push_back(read_level(source, e, w, false)); });
   if (out.driving.empty()) fail(source, "driving", "expected a list of at least one level");
   if (out.parking.empty()) fail(source, "parking", "expected a list of at least one level");
   top.finish("the course file");

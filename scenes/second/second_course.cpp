@@ -17,12 +17,13 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/pointer_relay.h"
 #include "engine/prefs_store.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "game/GameAssets/Scripts/GamePlay.h"
 #include "game/GameAssets/Scripts/GP_TRAFFIC_JAM.h"
+#include "game/GameAssets/Scripts/GamePlay.h"
 #include "game/GameAssets/Scripts/Inst_panel.h"
 #include "game/GameAssets/Scripts/playertriger.h"
 #include "game/NewGameAsset/Script/SOUNDANDCONTROLLER.h"
@@ -31,7 +32,6 @@
 #include "game/NewGameAsset/Script/trafficsigncontroll.h"
 #include "game/saved_state/saved_keys.h"
 #include "game/scene_dressing/backdrop_camera.h"
-#include "engine/pointer_relay.h"
 #include "scenes/scene_kit.h"
 #include "scenes/second/course_data.h"
 #include "scenes/second/second_kit.h"
@@ -135,7 +135,8 @@ void add_light(Build& b, GameObject& parent, const CourseLight& l, int index) {
     auto glass = std::make_shared<Material>(colors[i] * Vec4(0.35f, 0.35f, 0.35f, 1.0f));
     glass->emission_color = colors[i];
     r.materials = {b.paint.of({0.1f, 0.1f, 0.1f, 1}), glass};
-    r.add_part(MeshShape::Cylinder, Vec3(0.0f), {0.34f, 0.06f, 0.34f}, glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0)), 1);
+    r.add_part(MeshShape::Cylinder, Vec3(0.0f), {0.34f, 0.06f, 0.34f},
+               glm::angleAxis(glm::radians(90.0f), Vec3(1, 0, 0)), 1);
     (i == 0 ? tl.SignRed : i == 1 ? tl.SignYellow : tl.SignGreen) = lamp;
   }
 }
@@ -343,7 +344,8 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
     float x = -float(list.size() - 1) * 150.0f;
     for (auto [label, op] : list) {
       second_button(p, std::string(op), {0.5f, 0.5f}, {x, -60}, {260, 80}, label,
-                    std::string_view(op) == "GameNext" || std::string_view(op) == "GameResume" ? kGreen : kBlue, &gp, op);
+                    std::string_view(op) == "GameNext" || std::string_view(op) == "GameResume" ? kGreen : kBlue, &gp,
+                    op);
       x += 300.0f;
     }
   };
@@ -394,7 +396,8 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   const std::vector<CourseLevel>& levels = mode == 0 ? course.driving : course.parking;
   for (size_t i = 0; i < levels.size(); ++i) {
     GameObject& page = ui::make_rect(inst, fmt::format("Page_{}", i), {0.5f, 0.5f}, {0, 60}, {1100, 300});
-    Text& h = second_text(page, "Heading", {0.5f, 1}, {0, -40}, {1100, 80}, fmt::format("Level {}: {}", i + 1, levels[i].name), 52, kGold);
+    Text& h = second_text(page, "Heading", {0.5f, 1}, {0, -40}, {1100, 80},
+                          fmt::format("Level {}: {}", i + 1, levels[i].name), 52, kGold);
     h.bold = true;
     Text& rule = second_text(page, "Rule", {0.5f, 0.5f}, {0, -20}, {1000, 160}, levels[i].rule, 30);
     rule.wrap = true;
@@ -405,7 +408,8 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   gp.instructionpanel = inst;
 
   GameObject& ready = screen_panel(canvas, "letsbegintherace", "", {0, 0, 0, 0.35f});
-  second_text(ready, "Text", {0.5f, 0.5f}, {0, 80}, {900, 90}, mode == 0 ? "Drive carefully!" : "Park in the green bay", 56, kGold)
+  second_text(ready, "Text", {0.5f, 0.5f}, {0, 80}, {900, 90}, mode == 0 ? "Drive carefully!" : "Park in the green bay",
+              56, kGold)
       .bold = true;
   second_text(ready, "Keys", {0.5f, 0.5f}, {0, 20}, {1000, 40}, "Arrows or WASD to drive, Space to brake", 26);
   // The parking course has no instruction pages: its prompt carries the level's rule.
@@ -462,7 +466,8 @@ void build_second_course(Scene& s, int mode) {
     GameObject& house = s.create(fmt::format("House_{}", i), &env);
     house.set_local_position(at);
     auto& r = add_model_renderer(house);
-    r.materials = {paint.of({scatter.range(0.55f, 0.85f), scatter.range(0.5f, 0.75f), scatter.range(0.45f, 0.7f), 1}), paint.roof};
+    r.materials = {paint.of({scatter.range(0.55f, 0.85f), scatter.range(0.5f, 0.75f), scatter.range(0.45f, 0.7f), 1}),
+                   paint.roof};
     const float h = scatter.range(4.0f, 9.0f), w = scatter.range(6.0f, 10.0f);
     r.add_part(MeshShape::Box, {0.0f, h * 0.5f, 0.0f}, {w, h, w});
     r.add_part(MeshShape::Box, {0.0f, h + 0.3f, 0.0f}, {w + 0.4f, 0.6f, w + 0.4f}, Quat(1, 0, 0, 0), 1);
@@ -497,8 +502,8 @@ void build_second_course(Scene& s, int mode) {
     gp.Vehicles.emplace_back(car);
   }
   for (int i = 0; i < 2; ++i)
-    gp.prefabsToInstantiateatwrongway.emplace_back(
-        marker_template(s, fmt::format("WrongWayMarker_{}", i), i == 0 ? Vec4(0.95f, 0.15f, 0.1f, 1) : Vec4(1.0f, 0.6f, 0.05f, 1)));
+    gp.prefabsToInstantiateatwrongway.emplace_back(marker_template(
+        s, fmt::format("WrongWayMarker_{}", i), i == 0 ? Vec4(0.95f, 0.15f, 0.1f, 1) : Vec4(1.0f, 0.6f, 0.05f, 1)));
 
   // The chase camera drives the car from the keys only while it shows (not behind the panels).
   GameObject& rig = s.create("rcccamera");
@@ -527,8 +532,9 @@ void build_second_course(Scene& s, int mode) {
   // This generation has no boost.
   if (GameObject* boost = controls.boost.get()) boost->set_active(false);
   for (int side = 0; side < 2; ++side) {
-    Button& ind = second_button(controls_canvas, side == 0 ? "IndicatorLeft" : "IndicatorRight", {0.5f, 0},
-                                {side == 0 ? -90.0f : 90.0f, 60}, {120, 56}, side == 0 ? "<<" : ">>", {0.85f, 0.55f, 0.1f, 1});
+    Button& ind =
+        second_button(controls_canvas, side == 0 ? "IndicatorLeft" : "IndicatorRight", {0.5f, 0},
+                      {side == 0 ? -90.0f : 90.0f, 60}, {120, 56}, side == 0 ? "<<" : ">>", {0.85f, 0.55f, 0.1f, 1});
     auto& relay = ind.object().add_component<PointerRelay>();
     relay.target_path = "//GamePlay";
     relay.down_op = side == 0 ? "downleft" : "downright";

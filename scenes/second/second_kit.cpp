@@ -2,13 +2,13 @@
 
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
-#include "engine/render_components.h"
-#include "engine/scene.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/prefs_store.h"
-#include "game/saved_state/saved_keys.h"
+#include "engine/render_components.h"
+#include "engine/scene.h"
 #include "game/GameAssets/Scripts/SoundManager.h"
+#include "game/saved_state/saved_keys.h"
 #include "vehicle/vehicle_controller.h"
 
 namespace ks {
@@ -112,13 +112,15 @@ void build_course_road(Scene& s, GameObject& parent, const CourseRoad& r, Paint&
   rr->materials.push_back(paint.line_yellow);
   rr->materials.push_back(paint.line_white);
   if (r.lines == "double") {
-    for (float x : {-0.18f, 0.18f}) rr->add_part(MeshShape::Box, {x, 0.005f, 0.0f}, {0.12f, 0.02f, len}, Quat(1, 0, 0, 0), 1);
+    for (float x : {-0.18f, 0.18f})
+      rr->add_part(MeshShape::Box, {x, 0.005f, 0.0f}, {0.12f, 0.02f, len}, Quat(1, 0, 0, 0), 1);
   } else if (r.lines == "dashed") {
     for (float z = -len * 0.5f + 1.5f; z < len * 0.5f - 1.5f; z += 6.0f)
       rr->add_part(MeshShape::Box, {0.0f, 0.005f, z + 1.5f}, {0.15f, 0.02f, 3.0f}, Quat(1, 0, 0, 0), 2);
   }
   for (float side : {-1.0f, 1.0f})
-    rr->add_part(MeshShape::Box, {side * (r.width * 0.5f - 0.3f), 0.005f, 0.0f}, {0.15f, 0.02f, len}, Quat(1, 0, 0, 0), 2);
+    rr->add_part(MeshShape::Box, {side * (r.width * 0.5f - 0.3f), 0.005f, 0.0f}, {0.15f, 0.02f, len}, Quat(1, 0, 0, 0),
+                 2);
 }
 
 const CarSetup& course_car_setup(std::string_view body) {

@@ -6,11 +6,11 @@
 #include <fmt/format.h>
 
 #include "engine/animation.h"
+#include "engine/audio_source.h"
 #include "engine/log.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
-#include "engine/audio_source.h"
 #include "game/GameAssets/Scripts/MainMenu.h"
 #include "game/GameAssets/Scripts/SoundManager.h"
 #include "game/GameAssets/Scripts/rectangle.h"
@@ -50,7 +50,7 @@ GameObject& panel(GameObject& parent, std::string name, const std::string& headi
 
 // A level button: children 0 done mark, 1 lock, 2 current mark, then its number.
 GameObject& level_button(GameObject& parent, MainMenu& mm, const char* prefix, int index, Vec2 pos,
-                          const std::string& caption) {
+                         const std::string& caption) {
   Button& b = second_button(parent, fmt::format("{}{}", prefix, index), {0.5f, 0.5f}, pos, {200, 130}, "", kBlue);
   GameObject& o = b.object();
   Image& done = ui::make_image(o, "Done", {1, 1}, {-22, -22}, {32, 32}, {0.3f, 0.85f, 0.4f, 1});
@@ -93,7 +93,8 @@ GameObject& showroom_car(Scene& s, GameObject& parent, const CourseVehicle& v, i
   lr.materials = {lights};
   const Vec3 h = setup.half_extents;
   const float y = setup.body_center.y + ride;
-  for (float side : {-1.0f, 1.0f}) lr.add_part(MeshShape::Box, {side * h.x * 0.65f, y, h.z + 0.03f}, {h.x * 0.45f, 0.16f, 0.06f});
+  for (float side : {-1.0f, 1.0f})
+    lr.add_part(MeshShape::Box, {side * h.x * 0.65f, y, h.z + 0.03f}, {h.x * 0.45f, 0.16f, 0.06f});
   auto& glow = lamp.add_component<Light>(LightType::Point);
   glow.color = v.light;
   glow.range = 6.0f;
@@ -153,7 +154,8 @@ void build_second_menu(Scene& s) {
   cam.add_component<touch>();
   auto& anim = cam.add_component<Animator>();
   anim.add_state("idle", AnimClip{});
-  anim.add_state("cameraanim", make_slide_clip("cameraanim", home.position(), home.position() + Vec3(0.0f, 0.6f, 1.2f), 1.0f));
+  anim.add_state("cameraanim",
+                 make_slide_clip("cameraanim", home.position(), home.position() + Vec3(0.0f, 0.6f, 1.2f), 1.0f));
   anim.set_enabled(false);
   mm.rotatingcamera = cam;
 
@@ -184,12 +186,22 @@ void build_second_menu(Scene& s) {
   const char* labels[] = {"PLAY", "SHOWROOM", "SETTINGS", "PARKING JAM", "QUIT"};
   for (int i = 0; i < 5; ++i) {
     Button& b = second_button(home_panel, fmt::format("Home_{}", labels[i]), {0, 1}, {230, -260.0f - 80.0f * float(i)},
-                              {320, 64}, labels[i], i == 0 ? kGreen : i == 4 ? kRed : kBlue);
+                              {320, 64}, labels[i],
+                              i == 0   ? kGreen
+                              : i == 4 ? kRed
+                                       : kBlue);
     MainMenu* m = &mm;
     CameraRoation* o = &orbit;
     switch (i) {
       case 0: b.on_click_add([m] { m->Activate_Panel(1); }); break;
-      case 1: b.on_click_add([m, o] { m->Activate_Panel(3); m->Left_Vehicle(); m->Right_Vehicle(); o->On(); }); break;
+      case 1:
+        b.on_click_add([m, o] {
+          m->Activate_Panel(3);
+          m->Left_Vehicle();
+          m->Right_Vehicle();
+          o->On();
+        });
+        break;
       case 2: b.on_click_add([m] { m->Activate_Panel(4); }); break;
       case 3: b.on_click_call(mm, "ParkingJamMode"); break;
       default: b.on_click_call(mm, "Quit"); break;
@@ -203,15 +215,21 @@ void build_second_menu(Scene& s) {
   {
     MainMenu* m = &mm;
     Button& d = second_button(modes, "Mode_Driving", {0.5f, 0.5f}, {-220, 0}, {380, 200}, "DRIVING COURSE", kBlue);
-    d.on_click_add([m] { m->Select_Mode(0); m->Activate_Panel(2); });
+    d.on_click_add([m] {
+      m->Select_Mode(0);
+      m->Activate_Panel(2);
+    });
     Button& p = second_button(modes, "Mode_Parking", {0.5f, 0.5f}, {220, 0}, {380, 200}, "PARKING COURSE", kGreen);
-    p.on_click_add([m] { m->Select_Mode(1); m->Activate_Panel(5); });
+    p.on_click_add([m] {
+      m->Select_Mode(1);
+      m->Activate_Panel(5);
+    });
     Button& back = second_button(modes, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
     back.on_click_add([m] { m->Activate_Panel(0); });
   }
 
-  auto levels_panel = [&](const char* name, const char* heading, const char* prefix, const std::vector<CourseLevel>& levels,
-                          std::vector<ObjRef>& out) {
+  auto levels_panel = [&](const char* name, const char* heading, const char* prefix,
+                          const std::vector<CourseLevel>& levels, std::vector<ObjRef>& out) {
     GameObject& p = panel(panels_root, name, heading);
     for (size_t i = 0; i < levels.size(); ++i) {
       const float x = -440.0f + 220.0f * float(i % 5);
@@ -237,14 +255,21 @@ void build_second_menu(Scene& s) {
     Text& price = second_text(tag.object(), "vehiclepricetext", {0.5f, 0.5f}, {20, 0}, {220, 50}, "0", 32, kGold);
     ui::make_image(tag.object(), "Coin", {0, 0.5f}, {34, 0}, {30, 30}, kGold).raycast_target = false;
     mm.vehiclepricetext = price;
-    Button& buy = second_button(show, "buy_vehicle_button", {0.5f, 0}, {0, 90}, {260, 70}, "BUY", kGold, &mm, "Buy_Vehicle");
+    Button& buy =
+        second_button(show, "buy_vehicle_button", {0.5f, 0}, {0, 90}, {260, 70}, "BUY", kGold, &mm, "Buy_Vehicle");
     mm.buy_vehicle_button = buy.object();
     Button& select = second_button(show, "select_vehicle_button", {0.5f, 0}, {0, 90}, {260, 70}, "SELECT", kGreen);
-    select.on_click_add([m] { m->Select_Vehicle(); m->Activate_Panel(0); });
+    select.on_click_add([m] {
+      m->Select_Vehicle();
+      m->Activate_Panel(0);
+    });
     mm.select_vehicle_button = select.object();
     second_button(show, "LightsOff", {1, 0}, {-130, 60}, {220, 60}, "LIGHTS OFF", kGrey, &mm, "lightoff");
     Button& back = second_button(show, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
-    back.on_click_add([m, o] { m->Activate_Panel(0); o->setposition(); });
+    back.on_click_add([m, o] {
+      m->Activate_Panel(0);
+      o->setposition();
+    });
   }
 
   // 4 settings
@@ -286,7 +311,8 @@ void build_second_menu(Scene& s) {
     back.on_click_add([m] { m->Activate_Panel(0); });
   }
 
-  GameObject* parking = levels_panel("ParkingLevels", "Parking course", "ParkingLevel_", course.parking, mm.LevelsParking);
+  GameObject* parking =
+      levels_panel("ParkingLevels", "Parking course", "ParkingLevel_", course.parking, mm.LevelsParking);
   mm.panels = {home_panel, modes, *driving, show, settings, *parking};
 
   GameObject& poor = ui::make_panel(canvas, "not_enough_coin_panel", {0, 0, 0, 0.55f});

@@ -23,7 +23,8 @@ const Vec4 kGreen{0.16f, 0.6f, 0.3f, 1};
 // The choices of the profile: a picture under each marked or unmarked frame.
 const char* kCharacters[] = {"Ana", "Ben", "Chen", "Dara"};
 const char* kFlags[] = {"Blue", "Red", "Green", "Gold"};
-const Vec4 kFlagColors[] = {{0.2f, 0.35f, 0.8f, 1}, {0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.65f, 0.3f, 1}, {0.9f, 0.72f, 0.15f, 1}};
+const Vec4 kFlagColors[] = {
+    {0.2f, 0.35f, 0.8f, 1}, {0.8f, 0.2f, 0.2f, 1}, {0.2f, 0.65f, 0.3f, 1}, {0.9f, 0.72f, 0.15f, 1}};
 }  // namespace
 
 void build_second_splash(Scene& s) {
@@ -69,8 +70,9 @@ void build_second_splash(Scene& s) {
   pp.selected_Flag = {"selected_Flag", {0.98f, 0.78f, 0.22f, 1}, {}};
   pp.unselected_flag = {"unselected_flag", {0.3f, 0.34f, 0.42f, 1}, {}};
   for (int i = 0; i < 4; ++i) {
-    Button& b = second_button(profile, std::string("character_") + std::to_string(i), {0.5f, 1},
-                              {-270.0f + 180.0f * float(i), -230}, {150, 110}, "", {1, 1, 1, 1}, &pp, "clickcharacter", i);
+    Button& b =
+        second_button(profile, std::string("character_") + std::to_string(i), {0.5f, 1},
+                      {-270.0f + 180.0f * float(i), -230}, {150, 110}, "", {1, 1, 1, 1}, &pp, "clickcharacter", i);
     Image& face = ui::make_image(b.object(), "Face", {0.5f, 0.5f}, {0, 8}, {120, 70}, {0.85f, 0.7f, 0.55f, 1});
     face.raycast_target = false;
     second_text(face.object(), "Name", {0.5f, 0.5f}, {0, 0}, {120, 40}, kCharacters[i], 24, kInk);

@@ -23,8 +23,9 @@ TEST_F(Installed, TheInstalledGameFindsItsAssetsUnderThePrefix) {
   const std::string install = "cmake --install " + std::string(KS_BINARY_DIR) + " --prefix " + prefix.string() + " >" +
                               (dir / "install.txt").string() + " 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << install;
-  for (const char* f : {"bin/kerbside", "share/kerbside/assets/levels/classic.json", "share/kerbside/assets/sounds/horn.wav",
-                        "share/applications/kerbside.desktop", "share/icons/hicolor/scalable/apps/kerbside.svg"})
+  for (const char* f :
+       {"bin/kerbside", "share/kerbside/assets/levels/classic.json", "share/kerbside/assets/sounds/horn.wav",
+        "share/applications/kerbside.desktop", "share/icons/hicolor/scalable/apps/kerbside.svg"})
     EXPECT_TRUE(fs::exists(prefix / f)) << f;
   std::ifstream desktop(prefix / "share/applications/kerbside.desktop");
   std::stringstream entry;
@@ -33,8 +34,9 @@ TEST_F(Installed, TheInstalledGameFindsItsAssetsUnderThePrefix) {
   EXPECT_NE(entry.str().find("Icon=kerbside"), std::string::npos);
 
   const fs::path out = dir / "dump.json";
-  const std::string run = "env -u KERBSIDE_ASSETS " + (prefix / "bin/kerbside").string() + " --headless --level 0 --frames 5 --data-dir " +
-                          (dir / "data").string() + " --dump " + out.string() + " 2>/dev/null";
+  const std::string run = "env -u KERBSIDE_ASSETS " + (prefix / "bin/kerbside").string() +
+                          " --headless --level 0 --frames 5 --data-dir " + (dir / "data").string() + " --dump " +
+                          out.string() + " 2>/dev/null";
   ASSERT_EQ(std::system(run.c_str()), 0) << run;
   std::ifstream f(out);
   const nlohmann::json dump = nlohmann::json::parse(f, nullptr, false);

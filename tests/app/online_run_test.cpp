@@ -68,7 +68,8 @@ class OnlineRun : public testing::RunDirTest {
 TEST_F(OnlineRun, WithoutFlagsALevelRunsOfflineOnTheShippedTemplateAndRewardsWork) {
   // Past the level button's interstitial and the one after the cutscene: a rewarded advert is
   // refused while another one shows.
-  const Result r = run("", "--level 2 --script " + script("at 14 call //Game_Manager ShowReward_Control\nat 20 quit\n").string());
+  const Result r =
+      run("", "--level 2 --script " + script("at 14 call //Game_Manager ShowReward_Control\nat 20 quit\n").string());
   ASSERT_EQ(r.status, 0) << r.err;
   const nlohmann::json h = holder(r.dump);
   ASSERT_FALSE(h.is_null()) << "a level opened with --level has the switch holder";
@@ -94,7 +95,8 @@ TEST_F(OnlineRun, ARemoteTemplateAndABrokerFromTheCommandLineReachTheGame) {
   std::atomic<bool> done{false};
   std::thread publisher([&] {
     while (!done) {
-      broker.publish("/topics/all", R"({"sender": "school", "notification": {"title": "New level", "body": "Try it"}})");
+      broker.publish("/topics/all",
+                     R"({"sender": "school", "notification": {"title": "New level", "body": "Try it"}})");
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
   });
@@ -127,10 +129,11 @@ TEST_F(OnlineRun, BadServiceOptionsStopBeforeTheFirstFrame) {
     const char* says;
   };
   // Status 2 from the game's own checks; a value CLI11 refuses ends with its own non-zero status.
-  const Case cases[] = {{"--remote-config ftp://example.org/t.json", "--remote-config: expected an http, https or file"},
-                        {"--push-broker example.org", "--push-broker: expected HOST:PORT"},
-                        {"--push-broker example.org:99999", "--push-broker: expected HOST:PORT"},
-                        {"--notifications maybe", "--notifications"}};
+  const Case cases[] = {
+      {"--remote-config ftp://example.org/t.json", "--remote-config: expected an http, https or file"},
+      {"--push-broker example.org", "--push-broker: expected HOST:PORT"},
+      {"--push-broker example.org:99999", "--push-broker: expected HOST:PORT"},
+      {"--notifications maybe", "--notifications"}};
   for (const Case& c : cases) {
     const Result r = run("", std::string("--frames 1 ") + c.args);
     EXPECT_NE(r.status, 0) << c.args;

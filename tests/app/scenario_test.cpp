@@ -228,7 +228,8 @@ at 6.5 key escape down
 at 6.5 key escape up
 )");
   const fs::path recording = dir / "replay.txt";
-  const RunResult original = run("--level 10 --seconds 9 --script " + script.string() + " --record " + recording.string());
+  const RunResult original =
+      run("--level 10 --seconds 9 --script " + script.string() + " --record " + recording.string());
   ASSERT_EQ(original.status, 0) << original.err;
   std::ifstream f(recording);
   std::stringstream text;
@@ -298,10 +299,13 @@ TEST_F(KerbsideRun, AKeyAndAClickOnTheSameButtonLeaveTheSameGame) {
     for (auto& l : k.dump["log"]) klog.push_back(l["text"]);
     for (auto& l : m.dump["log"]) mlog.push_back(l["text"]);
     EXPECT_EQ(klog, mlog);
-    for (const char* path : {"Game_Play/Game_Manager", "Game_Play/Canvas/Pause_Panel", "Game_Play/Canvas/Skip_Cutscene"}) {
+    for (const char* path :
+         {"Game_Play/Game_Manager", "Game_Play/Canvas/Pause_Panel", "Game_Play/Canvas/Skip_Cutscene"}) {
       nlohmann::json a, b;
-      for (auto& o : k.dump["objects"]) if (o["path"] == path) a = o;
-      for (auto& o : m.dump["objects"]) if (o["path"] == path) b = o;
+      for (auto& o : k.dump["objects"])
+        if (o["path"] == path) a = o;
+      for (auto& o : m.dump["objects"])
+        if (o["path"] == path) b = o;
       EXPECT_FALSE(a.is_null()) << path;
       EXPECT_EQ(a, b) << path;
     }

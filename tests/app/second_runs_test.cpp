@@ -18,7 +18,9 @@ using ks::testing::RunDirTest;
 
 class SecondRuns : public RunDirTest {
  protected:
-  nlohmann::json run(const std::string& script) { return run_script(std::string(KS_TEST_DATA) + "/app/scripts/" + script); }
+  nlohmann::json run(const std::string& script) {
+    return run_script(std::string(KS_TEST_DATA) + "/app/scripts/" + script);
+  }
   nlohmann::json run_script(const std::string& path) {
     const auto out = dir / "dump.json";
     const std::string cmd = std::string(KS_BINARY_DIR) + "/kerbside --generation second --headless --data-dir " +
@@ -100,16 +102,18 @@ TEST_F(SecondRuns, EveryShippedLevelCanBeDrivenToItsCompletionPoint) {
     const char* keys;
   };
   const char* straight = "at 1.0 key up down\nat 13 key up up\n";
-  const char* turn = "at 1.0 key up down\nat 3.0 key up up\nat 3.8 key right down\nat 4.0 key up down\n"
-                     "at 5.0 key right up\nat 5.4 key up up\n";
+  const char* turn =
+      "at 1.0 key up down\nat 3.0 key up up\nat 3.8 key right down\nat 4.0 key up down\n"
+      "at 5.0 key right up\nat 5.4 key up up\n";
   const Drive drives[] = {{0, 0, straight}, {0, 1, straight}, {0, 2, straight}, {0, 3, straight}, {0, 4, straight},
                           {1, 0, straight}, {1, 1, straight}, {1, 2, straight}, {1, 3, turn},     {1, 4, straight}};
   for (const Drive& d : drives) {
     SCOPED_TRACE(::testing::Message() << "mode " << d.mode << " level " << d.level);
     const auto script = dir / "drive.txt";
-    std::ofstream(script) << "at 0 set-pref int SelectedMode " << d.mode << "\nat 0 set-pref int SelectedLevel" << d.mode
-                          << " " << d.level << "\nat 0 set-pref int Total_level_Unlock" << d.mode << " " << d.level
-                          << "\nat 0.1 load " << d.mode + 2 << "\n" << d.keys << "at 15 quit\n";
+    std::ofstream(script) << "at 0 set-pref int SelectedMode " << d.mode << "\nat 0 set-pref int SelectedLevel"
+                          << d.mode << " " << d.level << "\nat 0 set-pref int Total_level_Unlock" << d.mode << " "
+                          << d.level << "\nat 0.1 load " << d.mode + 2 << "\n"
+                          << d.keys << "at 15 quit\n";
     std::filesystem::remove_all(dir / "data");
     const auto dump = run_script(script.string());
     ASSERT_TRUE(dump.is_object());

@@ -27,8 +27,7 @@ class WindowedRun : public ks::testing::RunDirTest {
     // Mesa's drivers are unloaded before a sanitizer build's leak check, so what they keep cannot be
     // suppressed by name: the windowed game runs without the leak check (errors still fail it).
     const std::string cmd = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " + std::string(KS_BINARY_DIR) +
-                            "/kerbside --data-dir " + (dir / "data").string() + " " +
-                            args + " 2>" + err_file.string();
+                            "/kerbside --data-dir " + (dir / "data").string() + " " + args + " 2>" + err_file.string();
     const int raw = std::system(cmd.c_str());
     if (err) {
       std::ifstream f(err_file);
@@ -47,8 +46,8 @@ TEST_F(WindowedRun, DriveFixtureShowsSkyRoadCarAndControlsAtTheAskedScale) {
   std::string err;
   const int status = run("--scene Fixture_Drive --script " + std::string(KS_TEST_DATA) +
                              "/app/scripts/drive_fixture.txt --width 640 --height 360 --render-scale 0.5 "
-                             "--screenshot " + shot.string() + " --screenshot-at 3 --quit-after-screenshot --dump " +
-                             dump.string(),
+                             "--screenshot " +
+                             shot.string() + " --screenshot-at 3 --quit-after-screenshot --dump " + dump.string(),
                          &err);
   ASSERT_EQ(status, 0) << err;
 

@@ -97,7 +97,8 @@ TEST_F(AnimTest, BoolParameterTransitionsPlayTheirStates) {
     AnimClip c;
     c.name = name;
     c.channels = kAnimRotation;
-    c.child_tracks.push_back({"Arm", {{0.0f, Vec3(0), euler_deg(0, 0, from_deg)}, {1.0f, Vec3(0), euler_deg(0, 0, to_deg)}}});
+    c.child_tracks.push_back(
+        {"Arm", {{0.0f, Vec3(0), euler_deg(0, 0, from_deg)}, {1.0f, Vec3(0), euler_deg(0, 0, to_deg)}}});
     return c;
   };
   anim.add_state("Closed", swing("Closed", 0, 0));
@@ -114,10 +115,8 @@ TEST_F(AnimTest, BoolParameterTransitionsPlayTheirStates) {
   };
   const Step steps[] = {
       {false, false, "Closed", 0},  // "ON" false from the first state: the from-state rule keeps it closed
-      {true, true, "Open", 90},
-      {true, true, "Open", 90},  // setting it again does not restart the state
-      {true, false, "Close", 0},
-      {true, true, "Open", 90},
+      {true, true, "Open", 90},    {true, true, "Open", 90},  // setting it again does not restart the state
+      {true, false, "Close", 0},   {true, true, "Open", 90},
   };
   for (const Step& s : steps) {
     if (s.set) anim.set_bool("ON", s.value);
@@ -165,7 +164,8 @@ TEST_F(IkTest, GoalPullsTheNamedBoneByItsWeightWithoutPilingUp) {
     float weight;
     Vec3 expected;
   };
-  const Case cases[] = {{1.0f, Vec3(10, -1, 4)}, {0.5f, Vec3(10, -1, 2)}, {0.0f, Vec3(10, -1, 0)}, {0.25f, Vec3(10, -1, 1)}};
+  const Case cases[] = {
+      {1.0f, Vec3(10, -1, 4)}, {0.5f, Vec3(10, -1, 2)}, {0.0f, Vec3(10, -1, 0)}, {0.25f, Vec3(10, -1, 1)}};
   for (const Case& c : cases) {
     anim->set_ik_position_weight(IkGoal::LeftFoot, c.weight);
     run(10 * kDt);  // many frames: a partial weight must not creep further each frame

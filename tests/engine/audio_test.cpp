@@ -266,9 +266,9 @@ TEST_F(ClipLibraryTest, AssetsFolderHonoursTheEnvironmentThenFallsBack) {
 
 // Every clip the game's audio services name is shipped and decodes: mono, device rate, not silent.
 TEST_F(ClipLibraryTest, ShippedClipsAllLoad) {
-  const char* names[] = {"click",      "horn",        "alarm",      "engine",      "engine_start", "checkpoint",
-                         "crash",      "coin",        "hit",        "hit2",        "people_hit",   "people_hit2",
-                         "typing",     "jingle_win",  "jingle_fail", "music_menu", "music_gameplay"};
+  const char* names[] = {"click",  "horn",       "alarm",       "engine",     "engine_start",  "checkpoint",
+                         "crash",  "coin",       "hit",         "hit2",       "people_hit",    "people_hit2",
+                         "typing", "jingle_win", "jingle_fail", "music_menu", "music_gameplay"};
   for (const char* n : names) {
     const AudioClip* c = clips().get(n);
     ASSERT_NE(c, nullptr) << n;

@@ -416,7 +416,9 @@ TEST_F(EngineTest, ReferencesReadEmptyOnceTheirTargetIsGone) {
     switch (how) {
       case Gone::ComponentDestroyed: e.destroy_component(r); break;
       case Gone::ObjectDestroyed: e.destroy(o); break;
-      case Gone::SceneReplaced: e.load_scene_now(e.register_scene("Other" + std::to_string(e.scene_count()), [](Scene&) {})); break;
+      case Gone::SceneReplaced:
+        e.load_scene_now(e.register_scene("Other" + std::to_string(e.scene_count()), [](Scene&) {}));
+        break;
     }
     e.frame(1.0f / 60.0f);
     EXPECT_EQ(ref.get(), nullptr);
@@ -485,8 +487,7 @@ TEST_F(EngineTest, WorldPlacementUnderMovedTurnedAndScaledParentsLandsWhereAsked
       {"root parent, apart", Vec3(0), Vec3(0), Vec3(1), false},
       {"moved and turned, apart", Vec3(10, 2, -4), Vec3(0, 90, 0), Vec3(1), false},
       {"moved and turned, together", Vec3(10, 2, -4), Vec3(0, 90, 0), Vec3(1), true},
-      {"turned on two axes and scaled unevenly, together", Vec3(-3, 5, 7), Vec3(30, -60, 0), Vec3(2, 0.5f, 3),
-       true},
+      {"turned on two axes and scaled unevenly, together", Vec3(-3, 5, 7), Vec3(30, -60, 0), Vec3(2, 0.5f, 3), true},
   };
   Scene& s = empty_scene();
   for (const Case& c : cases) {

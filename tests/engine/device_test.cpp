@@ -73,7 +73,8 @@ TEST_F(DeviceTest, OnlyHttpAndHttpsAddressesWithoutSpacesOpen) {
     }
   }
   // A refused address is logged with its control characters masked.
-  EXPECT_TRUE(logged("open_url: refused 'http://example.com/?--help': only http and https addresses without spaces open"));
+  EXPECT_TRUE(
+      logged("open_url: refused 'http://example.com/?--help': only http and https addresses without spaces open"));
 }
 
 TEST_F(DeviceTest, MemoryComesFromMeminfoUnlessSet) {

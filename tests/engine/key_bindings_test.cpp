@@ -18,7 +18,8 @@ class KeyBindingsTest : public ::testing::Test {
     log_reset();
     log_set_stderr(false);
     KeyBindings::reset();
-    dir = std::filesystem::temp_directory_path() / ("ks_bindings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    dir = std::filesystem::temp_directory_path() /
+          ("ks_bindings_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
   }
@@ -34,16 +35,28 @@ TEST_F(KeyBindingsTest, ANewKeyTakesItsPlaceAndTheActionThatHadItGetsTheOldOne) 
   struct Case {
     Action action;
     Key key;
-    Action other;       // the action that had the key
+    Action other;  // the action that had the key
     Binding action_after, other_after;
   };
   const Case cases[] = {
       // Seat belt to H: the horn had H and takes B.
-      {Action::SeatBelt, Key::H, Action::Horn, {{Key::H, Key::Unknown}, PadButton::Y}, {{Key::B, Key::Unknown}, PadButton::DPadUp}},
+      {Action::SeatBelt,
+       Key::H,
+       Action::Horn,
+       {{Key::H, Key::Unknown}, PadButton::Y},
+       {{Key::B, Key::Unknown}, PadButton::DPadUp}},
       // Brake to W, a second key of accelerate: accelerate keeps Up and gets Down in W's place.
-      {Action::Brake, Key::W, Action::Accelerate, {{Key::W, Key::S}, PadButton::Count}, {{Key::Up, Key::Down}, PadButton::Count}},
+      {Action::Brake,
+       Key::W,
+       Action::Accelerate,
+       {{Key::W, Key::S}, PadButton::Count},
+       {{Key::Up, Key::Down}, PadButton::Count}},
       // Accelerate to its own second key: the two swap.
-      {Action::Accelerate, Key::W, Action::Accelerate, {{Key::W, Key::Up}, PadButton::Count}, {{Key::W, Key::Up}, PadButton::Count}},
+      {Action::Accelerate,
+       Key::W,
+       Action::Accelerate,
+       {{Key::W, Key::Up}, PadButton::Count},
+       {{Key::W, Key::Up}, PadButton::Count}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(KeyBindings::name(c.action));
@@ -91,7 +104,8 @@ TEST_F(KeyBindingsTest, ASavedNameThatIsNoKeyIsLoggedAndTheDefaultKept) {
   EXPECT_EQ(KeyBindings::get(Action::Horn).keys[0], Key::H);
   EXPECT_EQ(KeyBindings::get(Action::Lights).keys[0], Key::L);
   bool logged = false;
-  for (auto& l : log_lines()) logged = logged || l.text.find("Binding_horn: 'banana' is not a key") != std::string::npos;
+  for (auto& l : log_lines())
+    logged = logged || l.text.find("Binding_horn: 'banana' is not a key") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 

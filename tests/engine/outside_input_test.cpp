@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "engine/audio_clip.h"
-#include "engine/ref.h"
 #include "engine/engine.h"
 #include "engine/file_read.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
+#include "engine/ref.h"
 #include "engine/utf8.h"
 
 namespace fs = std::filesystem;
@@ -58,11 +58,11 @@ TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
       {"plain", "plain"},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9A\x97"},  // 2, 3 and 4 bytes
       {"\xff", r},
-      {"a\xC3", "a" + r},                  // cut short at the end
-      {"\xC0\xAF", r + r},                 // overlong '/'
-      {"\xED\xA0\x80", r + r + r},         // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r}, // above U+10FFFF
-      {"\x80x", r + "x"},                  // a lone continuation byte
+      {"a\xC3", "a" + r},                   // cut short at the end
+      {"\xC0\xAF", r + r},                  // overlong '/'
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\x80x", r + "x"},                   // a lone continuation byte
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {
@@ -213,7 +213,8 @@ TEST_F(OutsideInput, AKeyOfTheWrongTypeReadsAsAbsentWithOneLineAndStaysSaved) {
   EXPECT_EQ(store->get_int("Mode1"), 0);
   EXPECT_EQ(store->get_int("Mode1"), 0);
   EXPECT_EQ(store->get_string("Points", "none"), "none");
-  EXPECT_EQ(lines_with("\"Mode1\" holds a text, not an integer; reading 0 and leaving the saved value as it is").size(), 1u);
+  EXPECT_EQ(lines_with("\"Mode1\" holds a text, not an integer; reading 0 and leaving the saved value as it is").size(),
+            1u);
   EXPECT_EQ(lines_with("\"Points\" holds a float, not a text").size(), 1u);
   store.reset();
   store = PrefsStore::open(file);

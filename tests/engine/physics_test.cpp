@@ -189,8 +189,7 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsObjectAndPushes) {
 class TriggerTest : public PhysicsTest {
  protected:
   // A ball flying along +X at 5 m/s through a 2 m trigger box at the origin.
-  TriggerTest()
-      : volume(make("Zone", Vec3(0, 1, 0), "speed")), ball(make("Ball", Vec3(-3, 1, 0), "Player")) {
+  TriggerTest() : volume(make("Zone", Vec3(0, 1, 0), "speed")), ball(make("Ball", Vec3(-3, 1, 0), "Player")) {
     volume.add_component<BoxCollider>(Vec3(2, 2, 2), Vec3(0), true);
     ball.add_component<SphereCollider>(0.25f);
     body = &ball.add_component<Rigidbody>();
@@ -253,8 +252,10 @@ TEST_F(TriggerTest, ChangesInsideTheirOwnCallbackAreSafe) {
   const Case cases[] = {
       {"destroy own object", [](Recorder& r, Collider&) { engine().destroy(r.object()); }},
       {"hide own object", [](Recorder& r, Collider&) { r.object().set_active(false); }},
-      {"destroy own collider", [](Recorder& r, Collider&) { engine().destroy_component(*r.object().get_component<Collider>()); }},
-      {"destroy own body", [](Recorder& r, Collider&) { engine().destroy_component(*r.object().get_component<Rigidbody>()); }},
+      {"destroy own collider",
+       [](Recorder& r, Collider&) { engine().destroy_component(*r.object().get_component<Collider>()); }},
+      {"destroy own body",
+       [](Recorder& r, Collider&) { engine().destroy_component(*r.object().get_component<Rigidbody>()); }},
       {"destroy the other", [](Recorder&, Collider& other) { engine().destroy(other.object()); }},
       {"hide the other", [](Recorder&, Collider& other) { other.object().set_active(false); }},
       {"add a body to the other", [](Recorder&, Collider& other) { other.object().add_component<Rigidbody>(); }},

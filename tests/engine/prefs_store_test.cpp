@@ -401,7 +401,8 @@ TEST_F(PrefsStoreTest, UnopenablePathKeepsValuesInMemory) {
   EXPECT_TRUE(fs::is_directory(file));
   EXPECT_TRUE(broken_files().empty());
   bool logged = false;
-  for (const auto& l : ks::log_lines()) logged |= l.level == ks::LogLevel::Error && l.text.find("memory") != std::string::npos;
+  for (const auto& l : ks::log_lines())
+    logged |= l.level == ks::LogLevel::Error && l.text.find("memory") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 
@@ -513,8 +514,10 @@ struct EnvGuard {
     if (const char* v = std::getenv(name)) old = v;
   }
   ~EnvGuard() {
-    if (old) setenv(name, old->c_str(), 1);
-    else unsetenv(name);
+    if (old)
+      setenv(name, old->c_str(), 1);
+    else
+      unsetenv(name);
   }
   const char* name;
   std::optional<std::string> old;
@@ -537,8 +540,10 @@ TEST_F(PrefsStoreTest, DataDirFollowsXdgThenHome) {
       {xdg_dir.c_str(), dir / "xdg/kerbside"},
   };
   for (const Case& c : cases) {
-    if (c.xdg) setenv("XDG_DATA_HOME", c.xdg, 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (c.xdg)
+      setenv("XDG_DATA_HOME", c.xdg, 1);
+    else
+      unsetenv("XDG_DATA_HOME");
     const fs::path got = ks::default_data_dir();
     EXPECT_EQ(got, c.expected) << (c.xdg ? c.xdg : "(unset)");
     EXPECT_TRUE(fs::is_directory(got));

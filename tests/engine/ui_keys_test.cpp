@@ -77,7 +77,8 @@ TEST_F(UiKeys, EscapeUsesAButtonNamedBackWhereNoneIsMarkedAndDisabledOnesAreSkip
   button("Btn_Back", {0, -100}, back);
   tap(Key::Escape);
   EXPECT_EQ(back, 1);
-  EXPECT_EQ(ui.nav_focus()->name(), "Play") << "the first key also brings the focus, to the first widget not the way back";
+  EXPECT_EQ(ui.nav_focus()->name(), "Play")
+      << "the first key also brings the focus, to the first widget not the way back";
   tap(Key::Down);
   EXPECT_EQ(ui.nav_focus()->name(), "Btn_Back") << "the switched-off button is passed over";
   EXPECT_EQ(play, 0);

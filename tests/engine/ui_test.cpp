@@ -142,7 +142,7 @@ TEST_F(UiTest, AClickReachesOnlyTheTopmostButtonAndNeverFallsThrough) {
     Button& t = counting_button(holder, "Top", Vec2(0), top);
     c.setup(*canvas, t, holder);
     ASSERT_TRUE(ui.click(b.object()));  // the scenario's click on the lower one
-    mouse(centre(b.object()), 1);        // and a player's click at the same place
+    mouse(centre(b.object()), 1);       // and a player's click at the same place
     mouse(centre(b.object()), 0);
     EXPECT_EQ(below, 2 * c.below_clicks);
     EXPECT_EQ(top, 2 * c.top_clicks);
@@ -277,13 +277,13 @@ TEST_F(UiTest, DraggingASliderChangesItsValueAndCallsItsHandlerOncePerChange) {
   const Rect2 r = s.object().get_component<RectTransform>()->screen_rect();
   const float y = r.center().y;
   auto x_at = [&](float t) { return r.min.x + t * r.size().x; };
-  mouse(Vec2(x_at(0.21f), y), 1);   // press: 2
-  mouse(Vec2(x_at(0.22f), y));      // still 2: no call
-  mouse(Vec2(x_at(0.5f), y));       // 5
-  mouse(Vec2(x_at(2.0f), y));       // beyond the end: 10
-  mouse(Vec2(x_at(3.0f), y));       // still 10
+  mouse(Vec2(x_at(0.21f), y), 1);  // press: 2
+  mouse(Vec2(x_at(0.22f), y));     // still 2: no call
+  mouse(Vec2(x_at(0.5f), y));      // 5
+  mouse(Vec2(x_at(2.0f), y));      // beyond the end: 10
+  mouse(Vec2(x_at(3.0f), y));      // still 10
   mouse(Vec2(x_at(3.0f), y), 0);
-  mouse(Vec2(x_at(0.0f), y));       // moves without a press do nothing
+  mouse(Vec2(x_at(0.0f), y));  // moves without a press do nothing
   EXPECT_EQ(heard, (std::vector<float>{2, 5, 10}));
   EXPECT_FLOAT_EQ(s.value(), 10);
   const Rect2 fill = s.object().find_child("Fill Area/Fill")->get_component<RectTransform>()->screen_rect();

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)quiet;
   try {
     ks::parse_classic_levels(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.json");
-  } catch (const ks::SceneBuildError&) {
-  }
+  } catch (const ks::SceneBuildError&) {}
   return 0;
 }

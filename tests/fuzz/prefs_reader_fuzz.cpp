@@ -19,7 +19,8 @@
 namespace {
 
 std::filesystem::path work_file() {
-  static const std::filesystem::path p = std::filesystem::temp_directory_path() / ("ks_prefs_fuzz_" + std::to_string(getpid())) / "prefs.sqlite";
+  static const std::filesystem::path p =
+      std::filesystem::temp_directory_path() / ("ks_prefs_fuzz_" + std::to_string(getpid())) / "prefs.sqlite";
   return p;
 }
 
@@ -115,12 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case ks::PrefsStore::Type::Int:
         if (store->get_int(key, 7) != store->get_int(key, 8)) __builtin_trap();
         break;
-      case ks::PrefsStore::Type::Float:
-        (void)store->get_float(key, 1.0f);
-        break;
-      case ks::PrefsStore::Type::String:
-        (void)store->get_string(key);
-        break;
+      case ks::PrefsStore::Type::Float: (void)store->get_float(key, 1.0f); break;
+      case ks::PrefsStore::Type::String: (void)store->get_string(key); break;
     }
   });
   (void)store->get_int("Mode1");

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (clip.length() > ks::kMaxClipSeconds + 1.0f) __builtin_trap();
     for (float s : clip.samples)
       if (!(s >= -1.0f && s <= 1.0f)) __builtin_trap();
-  } catch (const ks::AudioError&) {
-  }
+  } catch (const ks::AudioError&) {}
   return 0;
 }

@@ -47,42 +47,69 @@ std::vector<std::string> requests_logged(size_t from) {
 class AdvertRowTest : public LevelTest {
  protected:
   void call(Game_Manager& gm, const char* op) { ASSERT_TRUE(gm.call_op(op)) << op; }
-  void button(Game_Manager& gm, const char* name) { ASSERT_TRUE(gm.call_op("GP_Buttons_Fun", OpArg(std::string(name)))); }
+  void button(Game_Manager& gm, const char* name) {
+    ASSERT_TRUE(gm.call_op("GP_Buttons_Fun", OpArg(std::string(name))));
+  }
 };
 
 TEST_F(AdvertRowTest, EveryLevelSessionRequestFollowsItsSwitchAndTheGateway) {
   const std::vector<Row> rows = {
-      {22, {}, {{nullptr, "ads: HideAllBanners"}, {&adscalling::left_banner, "ads: ShowBanner slot 0 (left)"},
-                {&adscalling::right_banner, "ads: ShowBanner slot 1 (right)"},
-                {&adscalling::top_banner, "ads: ShowBanner slot 3 (top)"}}},
-      {23, [](LevelTest&, Game_Manager& gm) { gm.SkitpCut_Scene2(nullptr); },
+      {22,
+       {},
+       {{nullptr, "ads: HideAllBanners"},
+        {&adscalling::left_banner, "ads: ShowBanner slot 0 (left)"},
+        {&adscalling::right_banner, "ads: ShowBanner slot 1 (right)"},
+        {&adscalling::top_banner, "ads: ShowBanner slot 3 (top)"}}},
+      {23,
+       [](LevelTest&, Game_Manager& gm) { gm.SkitpCut_Scene2(nullptr); },
        {{&adscalling::cutseen_end_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {24, [](LevelTest&, Game_Manager& gm) { gm.Reward1(); }, {{&adscalling::cutseen_skip_rewarded, "ads: ShowRewarded"}}, true},
-      {25, [](LevelTest&, Game_Manager& gm) { gm.ShowReward_Control(); }, {{&adscalling::gameplay_rewarded, "ads: ShowRewarded"}}, true},
-      {26, [](LevelTest&, Game_Manager& gm) { gm.ShowRewdInter_Nos(); }, {{&adscalling::gameplay_rewarded, "ads: ShowRewarded"}}, true},
-      {27, [](LevelTest&, Game_Manager& gm) { gm.Win_Interstital(); },
+      {24,
+       [](LevelTest&, Game_Manager& gm) { gm.Reward1(); },
+       {{&adscalling::cutseen_skip_rewarded, "ads: ShowRewarded"}},
+       true},
+      {25,
+       [](LevelTest&, Game_Manager& gm) { gm.ShowReward_Control(); },
+       {{&adscalling::gameplay_rewarded, "ads: ShowRewarded"}},
+       true},
+      {26,
+       [](LevelTest&, Game_Manager& gm) { gm.ShowRewdInter_Nos(); },
+       {{&adscalling::gameplay_rewarded, "ads: ShowRewarded"}},
+       true},
+      {27,
+       [](LevelTest&, Game_Manager& gm) { gm.Win_Interstital(); },
        {{&adscalling::complete_panel_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {28, [](LevelTest&, Game_Manager& gm) { gm.Pause_Interstital(); },
+      {28,
+       [](LevelTest&, Game_Manager& gm) { gm.Pause_Interstital(); },
        {{&adscalling::pause_button_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {29, [](LevelTest&, Game_Manager& gm) { gm.Failed_Interstital(); },
+      {29,
+       [](LevelTest&, Game_Manager& gm) { gm.Failed_Interstital(); },
        {{&adscalling::failed_panel_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {30, [](LevelTest&, Game_Manager& gm) { gm.Next_Interstital(); },
+      {30,
+       [](LevelTest&, Game_Manager& gm) { gm.Next_Interstital(); },
        {{&adscalling::next_Button_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {31, [](LevelTest&, Game_Manager& gm) { gm.GP_Buttons_Fun("Home"); },
+      {31,
+       [](LevelTest&, Game_Manager& gm) { gm.GP_Buttons_Fun("Home"); },
        {{&adscalling::home_Button_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {32, [](LevelTest&, Game_Manager& gm) { gm.GP_Buttons_Fun("Restart"); },
+      {32,
+       [](LevelTest&, Game_Manager& gm) { gm.GP_Buttons_Fun("Restart"); },
        {{&adscalling::retry_Button_interstital, "ads: ShowInterstitialWithLoading"}}},
-      {33, [](LevelTest&, Game_Manager& gm) { gm.GP_Buttons_Fun("Resume"); },
+      {33,
+       [](LevelTest&, Game_Manager& gm) { gm.GP_Buttons_Fun("Resume"); },
        {{&adscalling::resume_Button_interstital, "ads: ShowInterstitialWithLoading"},
         {nullptr, "ads: HideBanner slot 2 (rectangle)"}}},
-      {34, [](LevelTest&, Game_Manager& gm) { gm.call_op("Ad_show"); },
-       {{&adscalling::rectangular_banner, "ads: ShowBanner slot 2 (rectangle)"}}, false, 0.6f},
-      {35, [](LevelTest& t, Game_Manager&) {
+      {34,
+       [](LevelTest&, Game_Manager& gm) { gm.call_op("Ad_show"); },
+       {{&adscalling::rectangular_banner, "ads: ShowBanner slot 2 (rectangle)"}},
+       false,
+       0.6f},
+      {35,
+       [](LevelTest& t, Game_Manager&) {
          GameObject& o = t.eng.active_scene()->create("Countdown");
          o.add_component<Timer>().call_op("HideTimeImage");
        },
        {{&adscalling::gameplay_timer_interstital, "ads: ShowInterstitial"}}},
-      {36, [](LevelTest& t, Game_Manager&) {
+      {36,
+       [](LevelTest& t, Game_Manager&) {
          GameObject& o = t.eng.active_scene()->create("RectangleHolder");
          o.add_component<Ad_Show>();
          o.set_active(false);
@@ -151,8 +178,8 @@ TEST_F(AdvertRowTest, SmallAdvertComponentsKeepTheirTiming) {
     bool notice, main, panel, quiet, paused;
   };
   const Step steps[] = {
-      {0.5f, true, true, false, true, false},  {1.2f, true, true, true, true, true},
-      {1.7f, true, true, true, true, false},   {2.2f, false, true, true, false, false},
+      {0.5f, true, true, false, true, false},    {1.2f, true, true, true, true, true},
+      {1.7f, true, true, true, true, false},     {2.2f, false, true, true, false, false},
       {3.2f, false, false, false, false, false},
   };
   float t = 0.0f;

@@ -122,13 +122,20 @@ TEST(CrossPromotionRule, OnlyExactLowerCaseVideoSuffixesPlayAsVideo) {
     const char* url;
     bool video;
   };
-  const Case cases[] = {{"https://x.org/a.mp4", true},  {"https://x.org/a.mov", true},  {"https://x.org/a.webm", true},
-                        {"https://x.org/a.MP4", false}, {"https://x.org/a.Webm", false}, {"https://x.org/a.mp4?x=1", false},
-                        {"https://x.org/a.png", false}, {"", false}};
+  const Case cases[] = {{"https://x.org/a.mp4", true},   {"https://x.org/a.mov", true},
+                        {"https://x.org/a.webm", true},  {"https://x.org/a.MP4", false},
+                        {"https://x.org/a.Webm", false}, {"https://x.org/a.mp4?x=1", false},
+                        {"https://x.org/a.png", false},  {"", false}};
   for (const Case& c : cases) EXPECT_EQ(Ad_link::is_video_url(c.url), c.video) << c.url;
   EXPECT_EQ(VideoPlayer::container_of(std::string("\x1a\x45\xdf\xa3more", 8)), "webm");
-  EXPECT_EQ(VideoPlayer::container_of(std::string("\0\0\0\x18" "ftypisom", 12)), "mp4");
-  EXPECT_EQ(VideoPlayer::container_of(std::string("\0\0\0\x14" "ftypqt  ", 12)), "mov");
+  EXPECT_EQ(VideoPlayer::container_of(std::string("\0\0\0\x18"
+                                                  "ftypisom",
+                                                  12)),
+            "mp4");
+  EXPECT_EQ(VideoPlayer::container_of(std::string("\0\0\0\x14"
+                                                  "ftypqt  ",
+                                                  12)),
+            "mov");
   EXPECT_EQ(VideoPlayer::container_of("<html>"), "");
 }
 
@@ -219,8 +226,9 @@ TEST_F(CrossPromotionTest, AVideoThatCannotBePreparedSaysSoOnce) {
     std::string url;
     const char* error;
   };
-  const Case cases[] = {{file_url("fake.mp4", "<html>a page</html>"), "Video prepare failed: not a video the player knows"},
-                        {"file://" + (dir / "none.mov").string(), "Video prepare failed: "}};
+  const Case cases[] = {
+      {file_url("fake.mp4", "<html>a page</html>"), "Video prepare failed: not a video the player knows"},
+      {"file://" + (dir / "none.mov").string(), "Video prepare failed: "}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     log_reset();
@@ -244,9 +252,10 @@ TEST_F(CrossPromotionTest, TheLinkOpensOnlyWebAddressesAndFollowsTheTableAtMenuS
     const char* link;
     bool opens;
   };
-  const Case cases[] = {{"https://example.org/app", true}, {"http://example.org/app?id=2", true}, {"", false},
-                        {"javascript:alert(1)", false},     {"file:///etc/passwd", false},        {"https://a b.org", false},
-                        {"https://x.org/\n; rm -rf", false}};
+  const Case cases[] = {
+      {"https://example.org/app", true},  {"http://example.org/app?id=2", true}, {"", false},
+      {"javascript:alert(1)", false},     {"file:///etc/passwd", false},         {"https://a b.org", false},
+      {"https://x.org/\n; rm -rf", false}};
   for (const Case& c : cases) {
     opened.clear();
     const int refusals = count("open_url: refused");

@@ -157,8 +157,8 @@ TEST_F(Orbit, ReleaseAfterAShortMoveOnEitherAxisStopsAtOnceALongOneASecondLater)
     Vec2 down, up;
     bool still_dragging;
   };
-  for (const Case c : {Case{{100, 100}, {104, 140}, false}, Case{{100, 100}, {160, 103}, false},
-                       Case{{100, 100}, {160, 140}, true}}) {
+  for (const Case c :
+       {Case{{100, 100}, {104, 140}, false}, Case{{100, 100}, {160, 103}, false}, Case{{100, 100}, {160, 140}, true}}) {
     RotationAround_Gameobject& o = orbit();
     o.on_pointer_down(at(c.down.x, c.down.y));
     o.on_drag(at(c.up.x, c.up.y));
@@ -215,8 +215,8 @@ TEST_F(FrontEndParts, TurntableTurnsAboutItsOwnOrTheWorldsAxes) {
   };
   // Rolled a quarter turn, the object's own up axis is the world's -x: a quarter turn about it tips
   // the nose up or down, about the world's up it swings sideways.
-  for (const Case c : {Case{Rotate_GameobjctInput::Space::Self, {0, -1, 0}},
-                       Case{Rotate_GameobjctInput::Space::World, {1, 0, 0}}}) {
+  for (const Case c :
+       {Case{Rotate_GameobjctInput::Space::Self, {0, -1, 0}}, Case{Rotate_GameobjctInput::Space::World, {1, 0, 0}}}) {
     GameObject& o = make("Turntable");
     o.set_rotation(euler_deg(0, 0, 90));
     auto& t = o.add_component<Rotate_GameobjctInput>();

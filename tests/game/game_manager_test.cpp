@@ -57,25 +57,24 @@ TEST_P(SetupTest, ChoosesCarAndOpeningByLevelAndMode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, SetupTest,
-    ::testing::Values(
-        //        name            lvl parking car          cut    walk   ctrl   ended
-        SetupCase{"Driving0", 0, false, "Car1", true, false, false, false},
-        SetupCase{"Jeep4", 4, false, "Jeep", true, false, false, false},
-        SetupCase{"Ambulance8", 8, false, "Ambulance", true, false, false, false},
-        // Level 9 runs both set-ups: cutscene playing and driving shown at once.
-        SetupCase{"BothSetups9", 9, false, "Car1", true, false, true, true},
-        SetupCase{"Immediate15", 15, false, "Car1", false, true, true, true},
-        SetupCase{"Walking25", 25, false, "Car1", false, true, false, true},
-        SetupCase{"Cutscene29", 29, false, "Car1", true, false, false, false},
-        SetupCase{"Cutscene39", 39, false, "Car1", true, false, false, false},
-        SetupCase{"NoCutscene28", 28, false, "Car1", false, true, false, true},
-        SetupCase{"Parking12", 12, true, "Car1", false, false, true, true},
-        SetupCase{"ParkingJeep4", 4, true, "Jeep", false, false, true, false},
-        // Outside 9-19 a parking level keeps the scene's own controls and camera.
-        SetupCase{"Parking25", 25, true, "Car1", false, false, true, false}),
-    [](const ::testing::TestParamInfo<SetupCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Levels, SetupTest,
+                         ::testing::Values(
+                             //        name            lvl parking car          cut    walk   ctrl   ended
+                             SetupCase{"Driving0", 0, false, "Car1", true, false, false, false},
+                             SetupCase{"Jeep4", 4, false, "Jeep", true, false, false, false},
+                             SetupCase{"Ambulance8", 8, false, "Ambulance", true, false, false, false},
+                             // Level 9 runs both set-ups: cutscene playing and driving shown at once.
+                             SetupCase{"BothSetups9", 9, false, "Car1", true, false, true, true},
+                             SetupCase{"Immediate15", 15, false, "Car1", false, true, true, true},
+                             SetupCase{"Walking25", 25, false, "Car1", false, true, false, true},
+                             SetupCase{"Cutscene29", 29, false, "Car1", true, false, false, false},
+                             SetupCase{"Cutscene39", 39, false, "Car1", true, false, false, false},
+                             SetupCase{"NoCutscene28", 28, false, "Car1", false, true, false, true},
+                             SetupCase{"Parking12", 12, true, "Car1", false, false, true, true},
+                             SetupCase{"ParkingJeep4", 4, true, "Jeep", false, false, true, false},
+                             // Outside 9-19 a parking level keeps the scene's own controls and camera.
+                             SetupCase{"Parking25", 25, true, "Car1", false, false, true, false}),
+                         [](const ::testing::TestParamInfo<SetupCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LevelTest, ParkingSetUpShowsHealthHidesGarageAndBoostAndDressesTheWeather) {
   struct Case {
@@ -223,7 +222,8 @@ TEST_F(LevelTest, CutsceneEndInterstitialNeedsItsSwitchAndTheGateway) {
     bool gateway;
     int expected;
   };
-  const Case cases[] = {{true, "True", true, 1}, {true, "False", true, 0}, {false, "", true, 0}, {true, "True", false, 0}};
+  const Case cases[] = {
+      {true, "True", true, 1}, {true, "False", true, 0}, {false, "", true, 0}, {true, "True", false, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.holder << " " << c.value << " " << c.gateway);
     log_reset();
@@ -467,12 +467,11 @@ TEST_F(LevelTest, CompletionAddsPointsAndRaisesTheBlockCounter) {
     int want1, want2, want3;
   };
   const Case cases[] = {
-      {3, false, 6, 1, 1, 6, 1, 1},     // an older level of the block
-      {5, false, 6, 1, 1, 7, 1, 1},     // the highest unlocked one
-      {19, false, 1, 10, 1, 1, 11, 1},  // not capped at 10
-      {20, false, 1, 1, 1, 1, 1, 2},
-      {34, false, 1, 1, 1, 1, 1, 1},  // 30 and above raise nothing
-      {5, true, 6, 1, 1, 6, 1, 1},    // a rewarded level unlocks nothing
+      {3, false, 6, 1, 1, 6, 1, 1},                                    // an older level of the block
+      {5, false, 6, 1, 1, 7, 1, 1},                                    // the highest unlocked one
+      {19, false, 1, 10, 1, 1, 11, 1},                                 // not capped at 10
+      {20, false, 1, 1, 1, 1, 1, 2},   {34, false, 1, 1, 1, 1, 1, 1},  // 30 and above raise nothing
+      {5, true, 6, 1, 1, 6, 1, 1},                                     // a rewarded level unlocks nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << (c.rewarded ? " rewarded" : ""));
@@ -599,7 +598,10 @@ TEST_F(LevelTest, PanelButtonsLeaveOrReloadTheLevel) {
       {"Restart", {saved_keys::Night}, {"Game_Play", "Game_Play_NightE"}, false},
       {"Restart", {saved_keys::ParkingMode}, {"Game_Play", "Game_Play_Parking"}, false},
       // More than one flag: "Day" is tested first, then "Night", then "ParkingMode".
-      {"Restart", {saved_keys::ParkingMode, saved_keys::Night, saved_keys::Day}, {"Game_Play", "Game_Play_DayE"}, false},
+      {"Restart",
+       {saved_keys::ParkingMode, saved_keys::Night, saved_keys::Day},
+       {"Game_Play", "Game_Play_DayE"},
+       false},
       {"Restart", {saved_keys::ParkingMode, saved_keys::Night}, {"Game_Play", "Game_Play_NightE"}, false},
       {"Restart", {}, {"Game_Play"}, false},
       {"home", {}, {"Game_Play"}, false},  // the comparison is exact
@@ -783,14 +785,43 @@ TEST_F(LevelTest, InputSourceFollowsThePlatform) {
 
 TEST_F(LevelTest, BoostFlagAndOperationsAreReachableByName) {
   Game_Manager& gm = load();
-  const char* ops[] = {"SkitpCut_SceneWithout", "Skip", "Reward1", "EnterVehicleFun", "ExitVehicleFun",
-                       "FinishExitVehicleFun", "SeatBletMnage", "HeadLights_Mange_ON", "HeadLights_Mange_off",
-                       "Play_Car_Horngp", "Rule_Imges_OFF", "RULEIMGS", "WarningFunMange", "HealthShow",
-                       "Health_Add", "Complete_Fun", "Update_Game_Points", "Next_Level_Complete_Fun",
-                       "delay_completefriest", "Faild_Fun", "delayfailed", "Paused_Fun", "GP_Buttons_Fun",
-                       "Win_Interstital", "Pause_Interstital", "Failed_Interstital", "Next_Interstital",
-                       "Ad_show", "ShowReward_Control", "Control_Change_GP", "ShowRewdInter_Nos",
-                       "ShowRewdInter_Nos_Givn", "nosbool", "Ad_Fun", "Ad", "SkitpCut_Scene2", "SkitpCut_Scene"};
+  const char* ops[] = {"SkitpCut_SceneWithout",
+                       "Skip",
+                       "Reward1",
+                       "EnterVehicleFun",
+                       "ExitVehicleFun",
+                       "FinishExitVehicleFun",
+                       "SeatBletMnage",
+                       "HeadLights_Mange_ON",
+                       "HeadLights_Mange_off",
+                       "Play_Car_Horngp",
+                       "Rule_Imges_OFF",
+                       "RULEIMGS",
+                       "WarningFunMange",
+                       "HealthShow",
+                       "Health_Add",
+                       "Complete_Fun",
+                       "Update_Game_Points",
+                       "Next_Level_Complete_Fun",
+                       "delay_completefriest",
+                       "Faild_Fun",
+                       "delayfailed",
+                       "Paused_Fun",
+                       "GP_Buttons_Fun",
+                       "Win_Interstital",
+                       "Pause_Interstital",
+                       "Failed_Interstital",
+                       "Next_Interstital",
+                       "Ad_show",
+                       "ShowReward_Control",
+                       "Control_Change_GP",
+                       "ShowRewdInter_Nos",
+                       "ShowRewdInter_Nos_Givn",
+                       "nosbool",
+                       "Ad_Fun",
+                       "Ad",
+                       "SkitpCut_Scene2",
+                       "SkitpCut_Scene"};
   for (const char* op : ops) EXPECT_NE(gm.find_op(op), nullptr) << op;
   gm.call_op("nosbool");
   EXPECT_TRUE(gm.Is_Boast);

@@ -96,8 +96,9 @@ TEST_F(PushManagerTest, BothVariantsLogEveryMessageAndTokenOnce) {
   EXPECT_EQ(lines_from(from), (std::vector<std::string>{"Message from: garage", "Message from: garage"}));
 
   from = log_lines().size();
-  ASSERT_TRUE(broker.publish("/topics/all",
-                             R"({"sender": "school\r\nFCM Token: forged", "notification": {"title": "New", "body": "Level 5"}})"));
+  ASSERT_TRUE(broker.publish(
+      "/topics/all",
+      R"({"sender": "school\r\nFCM Token: forged", "notification": {"title": "New", "body": "Level 5"}})"));
   ASSERT_TRUE(eventually([&] { return lines_from(from).size() >= 6; }));
   std::this_thread::sleep_for(50ms);
   const std::vector<std::string> three = {"Message from: school  FCM Token: forged", "Title: New", "Body: Level 5"};

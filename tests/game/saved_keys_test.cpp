@@ -106,18 +106,18 @@ TEST_F(RaiseLevelCounter, OnlyTheHighestUnlockedLevelOfABlockRaisesIt) {
     int after1, after2, after3;
   };
   const Case cases[] = {
-      {3, 6, 1, 1, 6, 1, 1},            // an older level of the block
-      {5, 6, 1, 1, 7, 1, 1},            // L + 1 == counter
-      {9, 10, 1, 1, 11, 1, 1},          // the last level of the block still counts
-      {0, std::nullopt, 1, 1, 1, 1, 1}, // absent reads as 0
-      {19, 1, 10, 1, 1, 11, 1},         // not capped at 10
+      {3, 6, 1, 1, 6, 1, 1},             // an older level of the block
+      {5, 6, 1, 1, 7, 1, 1},             // L + 1 == counter
+      {9, 10, 1, 1, 11, 1, 1},           // the last level of the block still counts
+      {0, std::nullopt, 1, 1, 1, 1, 1},  // absent reads as 0
+      {19, 1, 10, 1, 1, 11, 1},          // not capped at 10
       {12, 1, 3, 1, 1, 4, 1},
       {11, 1, 3, 1, 1, 3, 1},
       {20, 1, 1, 1, 1, 1, 2},
       {29, 1, 1, 9, 1, 1, 10},
-      {34, 9, 9, 9, 9, 9, 9},           // beyond the blocks
+      {34, 9, 9, 9, 9, 9, 9},  // beyond the blocks
       {30, 9, 9, 10, 9, 9, 10},
-      {-1, 0, 0, 0, 0, 0, 0},           // negative
+      {-1, 0, 0, 0, 0, 0, 0},  // negative
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));

@@ -53,7 +53,9 @@ class DressingTest : public ::testing::Test {
     device::reset();
     log_set_stderr(true);
   }
-  GameObject& make(const std::string& name, GameObject* parent = nullptr) { return e.active_scene()->create(name, parent); }
+  GameObject& make(const std::string& name, GameObject* parent = nullptr) {
+    return e.active_scene()->create(name, parent);
+  }
   void frame() {
     e.input().begin_frame();
     e.frame(kDt);
@@ -70,7 +72,8 @@ class DressingTest : public ::testing::Test {
   static AnimClip timed_clip(std::string name, float seconds) {
     AnimClip c;
     c.name = std::move(name);
-    c.keys = {AnimKey{0.0f, Vec3(0.0f), Quat(1, 0, 0, 0), Vec3(1.0f)}, AnimKey{seconds, Vec3(0.0f), Quat(1, 0, 0, 0), Vec3(1.0f)}};
+    c.keys = {AnimKey{0.0f, Vec3(0.0f), Quat(1, 0, 0, 0), Vec3(1.0f)},
+              AnimKey{seconds, Vec3(0.0f), Quat(1, 0, 0, 0), Vec3(1.0f)}};
     return c;
   }
   Engine e;
@@ -262,7 +265,8 @@ TEST_F(DressingTest, TigerMirrorsIdleAndLocomotionAndIgnoresOtherStates) {
     const char* tiger_before;
     const char* tiger_after;
   };
-  const Case cases[] = {{"Idle", "sit", "idle"}, {"Locomotion", "sit", "walk"}, {"Wave", "sit", "sit"}, {"Wave", "walk", "walk"}};
+  const Case cases[] = {
+      {"Idle", "sit", "idle"}, {"Locomotion", "sit", "walk"}, {"Wave", "sit", "sit"}, {"Wave", "walk", "walk"}};
   frame();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.character);
@@ -416,7 +420,9 @@ TEST_F(DressingTest, SpinningMarkerTurnsPerFrameAboutTheFirstAxisSet) {
     bool x, y, z;
     Vec3 axis;
   };
-  const Case cases[] = {{true, true, true, {1, 0, 0}}, {false, true, true, {0, 1, 0}}, {false, false, true, {0, 0, 1}},
+  const Case cases[] = {{true, true, true, {1, 0, 0}},
+                        {false, true, true, {0, 1, 0}},
+                        {false, false, true, {0, 0, 1}},
                         {false, false, false, {0, 0, 0}}};
   for (const Case& c : cases) {
     GameObject& o = make("Checkpoint_Marker");
@@ -552,7 +558,8 @@ TEST_F(DressingTest, FourFingerTapTogglesTheOverlayThreeOrFiveDoNot) {
     if (!c.all_new) e.input().set_touch(0, {10, 10}, TouchPhase::Began);
     e.frame(kDt);
     e.input().begin_frame();
-    for (int i = c.all_new ? 0 : 1; i < c.fingers; ++i) e.input().set_touch(i, {100.0f + 50.0f * float(i), 300}, TouchPhase::Began);
+    for (int i = c.all_new ? 0 : 1; i < c.fingers; ++i)
+      e.input().set_touch(i, {100.0f + 50.0f * float(i), 300}, TouchPhase::Began);
     e.frame(kDt);
     if (c.toggles) shown = !shown;
     EXPECT_EQ(holder.active_self(), shown);

@@ -18,8 +18,8 @@ struct RuleCase {
 
 TEST_F(CourseJudge, ARuleVolumePenalisesItsFirstEntryAndOnlyRemindsAfter) {
   const RuleCase cases[] = {
-      {"Doubleline", 0, "picture 0", "double"}, {"stop", 0, "picture 4", "stopping"},
-      {"nouturn", 0, "picture 7", "nou"},       {"noleft", 0, "picture 8", "lefty"},
+      {"Doubleline", 0, "picture 0", "double"},  {"stop", 0, "picture 4", "stopping"},
+      {"nouturn", 0, "picture 7", "nou"},        {"noleft", 0, "picture 8", "lefty"},
       {"violation", 2, "picture 2", "ruleshow"},
   };
   for (const RuleCase& c : cases) {
@@ -80,8 +80,9 @@ struct StationCase {
 
 TEST_F(CourseJudge, StationsPayForBrakingInsideAndPunishLeavingWithout) {
   const StationCase cases[] = {
-      {"stopveh", "picture 1", true, true},  {"stopveh", "picture 1", false, true}, {"stopveh", "picture 1", true, false},
-      {"yield", "picture 3", true, true},    {"yield", "picture 3", false, true},   {"yield", "picture 3", false, false},
+      {"stopveh", "picture 1", true, true},  {"stopveh", "picture 1", false, true},
+      {"stopveh", "picture 1", true, false}, {"yield", "picture 3", true, true},
+      {"yield", "picture 3", false, true},   {"yield", "picture 3", false, false},
   };
   for (const StationCase& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + (c.braked ? (c.brake_pedal ? " pedal" : " keys") : " no brake"));

@@ -141,8 +141,11 @@ class CourseTest : public SecondTest {
     gp.violationchallan = b.object();
     gp.errorhot = hidden("errorhot");
     gp.errorgreen = hidden("errorgreen");
-    for (int i = 0; i < 5; ++i) gp.life.emplace_back(&ui::make_rect(canvas, "life_" + std::to_string(i), {0, 1}, {20.0f * float(i), 0}, {16, 16}));
-    for (int i = 0; i < 9; ++i) gp.unfolowimages.push_back({"p" + std::to_string(i), Vec4(1.0f), "picture " + std::to_string(i)});
+    for (int i = 0; i < 5; ++i)
+      gp.life.emplace_back(
+          &ui::make_rect(canvas, "life_" + std::to_string(i), {0, 1}, {20.0f * float(i), 0}, {16, 16}));
+    for (int i = 0; i < 9; ++i)
+      gp.unfolowimages.push_back({"p" + std::to_string(i), Vec4(1.0f), "picture " + std::to_string(i)});
     for (const char* p : {"pause_panel", "setting", "complete_panel", "fail_panel", "loading_panel", "instructionpanel",
                           "letsbegintherace", "adspanel"}) {
       GameObject& o = hidden(p);

@@ -45,7 +45,8 @@ class SecondMenu : public SecondTest {
     GameObject& o = s.create("MainMenu");
     auto& mm = o.add_component<MainMenu>();
     GameObject& canvas = ui::make_canvas(s, "Canvas");
-    for (int p = 0; p < 3; ++p) mm.panels.emplace_back(&ui::make_rect(canvas, "Panel_" + std::to_string(p), {0.5f, 0.5f}, {0, 0}, {10, 10}));
+    for (int p = 0; p < 3; ++p)
+      mm.panels.emplace_back(&ui::make_rect(canvas, "Panel_" + std::to_string(p), {0.5f, 0.5f}, {0, 0}, {10, 10}));
     for (auto* list : {&mm.Levels, &mm.LevelsParking})
       for (int i = 0; i < 6; ++i) {
         Button& b = ui::make_button(canvas, "Level_" + std::to_string(i), {0.5f, 0.5f}, {0, 0}, {10, 10});
@@ -254,7 +255,8 @@ TEST_F(SecondSplash, SavingTheProfileStoresItsFourKeysAndShowsTheIndicatorForTwo
     pp.saving->set_active(false);
     pp.shaska = &s.create("shaska");
     pp.shaska->set_active(false);
-    for (int i = 0; i < 3; ++i) pp.character.emplace_back(&ui::make_image(canvas, "ch", {0.5f, 0.5f}, {0, 0}, {9, 9}).object());
+    for (int i = 0; i < 3; ++i)
+      pp.character.emplace_back(&ui::make_image(canvas, "ch", {0.5f, 0.5f}, {0, 0}, {9, 9}).object());
     pp.selected_character = {"on", Vec4(1, 0, 0, 1), ""};
     pp.unselected_character = {"off", Vec4(0, 0, 1, 1), ""};
     frame();
@@ -418,7 +420,9 @@ class SecondSettings : public SecondTest {
       for (size_t i = 0; i < 2; ++i) out.push_back((*b)->child(i)->active_self());
     return out;
   }
-  SecondSettings() { m_scene = eng.register_scene("Settings", [](Scene& s) { s.create("Root"); }); }
+  SecondSettings() {
+    m_scene = eng.register_scene("Settings", [](Scene& s) { s.create("Root"); });
+  }
   int m_scene = -1;
 };
 
@@ -504,7 +508,9 @@ namespace {
 
 class SecondSmall : public SecondTest {
  protected:
-  SecondSmall() { m_scene = eng.register_scene("Small", [](Scene& s) { s.create("Root"); }); }
+  SecondSmall() {
+    m_scene = eng.register_scene("Small", [](Scene& s) { s.create("Root"); });
+  }
   Scene& load() {
     Scene& s = *eng.load_scene_now(m_scene);
     frame();

@@ -33,7 +33,8 @@ TEST_F(SecondGamePlay, CompletingTheHighestUnlockedLevelUnlocksTheNextAndPaysByI
     GamePlay& gp = load();
     gp.GameComplete();
     EXPECT_EQ(prefs->get_int("Total_level_Unlock" + std::to_string(c.mode)), c.unlocked_after);
-    EXPECT_EQ(prefs->get_int("Total_level_Unlock" + std::to_string(1 - c.mode)), 7) << "the other mode keeps its counter";
+    EXPECT_EQ(prefs->get_int("Total_level_Unlock" + std::to_string(1 - c.mode)), 7)
+        << "the other mode keeps its counter";
     EXPECT_EQ(coins(), c.coins_after);
     EXPECT_TRUE(is_shown(gp.complete_panel));
     EXPECT_FALSE(car().active_self());
@@ -71,8 +72,8 @@ TEST_F(SecondGamePlay, OneCountdownChainFails602SecondsAfterCreationAndTwoChains
 struct NextCase {
   int level;
   int levels;
-  int expect_index;        // build index loaded
-  int expect_selected;     // "SelectedLevel0" after
+  int expect_index;     // build index loaded
+  int expect_selected;  // "SelectedLevel0" after
 };
 
 TEST_F(SecondGamePlay, NextLevelReloadsTheCourseUntilTheLastLevelThenGoesHome) {
@@ -152,8 +153,8 @@ TEST_F(TrafficLight, CyclesRedYellowGreenYellowInFourteenSecondsAndKeepsTheBanne
     float at;
     const char* colour;
   };
-  const Phase phases[] = {{1, "red"}, {4.9f, "red"}, {5.2f, "yellow"}, {8, "green"}, {12.5f, "yellow"}, {14.5f, "red"},
-                          {20, "yellow"}, {22, "green"}};
+  const Phase phases[] = {{1, "red"},        {4.9f, "red"},  {5.2f, "yellow"}, {8, "green"},
+                          {12.5f, "yellow"}, {14.5f, "red"}, {20, "yellow"},   {22, "green"}};
   GamePlay::GP->GamePause();  // the lights go on behind the pause panel
   float now = 0.0f;
   for (const Phase& p : phases) {

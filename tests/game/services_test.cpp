@@ -16,7 +16,8 @@ TEST_F(LevelTest, SwitchCountsOnlyAsExactlyTrueAndOnlyWithAHolder) {
     const char* value;
     bool on;
   };
-  for (const Case c : {Case{"True", true}, Case{"true", false}, Case{"False", false}, Case{"", false}, Case{"True ", false}}) {
+  for (const Case c :
+       {Case{"True", true}, Case{"true", false}, Case{"False", false}, Case{"", false}, Case{"True ", false}}) {
     sw.gameplay_rewarded = c.value;
     EXPECT_EQ(adscalling::switch_on(&adscalling::gameplay_rewarded), c.on) << "'" << c.value << "'";
   }

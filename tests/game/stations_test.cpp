@@ -47,7 +47,8 @@ class StationTest : public LevelTest {
   bool followed_shown() const { return is_shown(gm->Rule_Followd_img) && is_shown(gm->GREEN_BGIMG); }
   bool violation_shown() const { return is_shown(gm->Rule_Not_Followd_img) && is_shown(gm->RED_BGIMG); }
   void clear_banners() {
-    for (const ObjRef* o : {&gm->Rule_Followd_img, &gm->Rule_Not_Followd_img, &gm->RED_BGIMG, &gm->GREEN_BGIMG}) hide(*o);
+    for (const ObjRef* o : {&gm->Rule_Followd_img, &gm->Rule_Not_Followd_img, &gm->RED_BGIMG, &gm->GREEN_BGIMG})
+      hide(*o);
   }
 
   Game_Manager* gm = nullptr;
@@ -61,7 +62,8 @@ TEST_F(StationTest, IndicatorStationWantsTheLeftIndicator) {
     Indicator indicator;
     bool followed;
   };
-  const Case cases[] = {{Indicator::Left, true}, {Indicator::Right, false}, {Indicator::All, false}, {Indicator::Off, false}};
+  const Case cases[] = {
+      {Indicator::Left, true}, {Indicator::Right, false}, {Indicator::All, false}, {Indicator::Off, false}};
   GameObject* o = nullptr;
   auto& s = station<NewDrivingLevlsMange>("LeftTurn", &o);
   s.IsLeftTurnLvl = true;
@@ -94,7 +96,8 @@ TEST_F(StationTest, SlowDownStationAllowsSixtyKmh) {
   auto& s = station<NewDrivingLevlsMange>("WalkThrough", &o);
   s.IsWalkThroughLvl = true;
   o->set_active(true);
-  for (const Case c : {Case{0.0f, false, true}, Case{60.0f, false, true}, Case{60.0f, true, false}, Case{60.5f, false, false}}) {
+  for (const Case c :
+       {Case{0.0f, false, true}, Case{60.0f, false, true}, Case{60.0f, true, false}, Case{60.5f, false, false}}) {
     SCOPED_TRACE(testing::Message() << c.kmh << (c.above ? " and a hair" : ""));
     clear_banners();
     const int before = gm->WarningNum;
@@ -174,9 +177,9 @@ TEST_F(StationTest, TrafficLightTimetable) {
     const char* lamp;
     bool followed;
   };
-  const Case cases[] = {{0.5f, "Red", true},   {3.9f, "Red", true},    {4.1f, "Yellow", false},
-                        {5.9f, "Yellow", false}, {6.1f, "Green", false}, {9.9f, "Green", false},
-                        {10.1f, "Red", true},   {14.2f, "Yellow", false}};
+  const Case cases[] = {{0.5f, "Red", true},     {3.9f, "Red", true},     {4.1f, "Yellow", false},
+                        {5.9f, "Yellow", false}, {6.1f, "Green", false},  {9.9f, "Green", false},
+                        {10.1f, "Red", true},    {14.2f, "Yellow", false}};
   GameObject* o = nullptr;
   auto& light = station<Traffic_Light_Mange>("TrafficLight", &o);
   GameObject& red = eng.active_scene()->create("Red", o);
@@ -396,7 +399,8 @@ TEST_F(StationTest, OperationsAnswerToTheirNames) {
       {&holder.add_component<Checkpoint_Manager>(), {"GotoNextCk"}},
   };
   for (const Case& c : cases)
-    for (const std::string& op : c.ops) EXPECT_NE(c.component->find_op(op), nullptr) << c.component->type_name() << "." << op;
+    for (const std::string& op : c.ops)
+      EXPECT_NE(c.component->find_op(op), nullptr) << c.component->type_name() << "." << op;
 
   // The banner operations take their message.
   auto* judge = holder.get_component<NewDrivingLevlsMange>();

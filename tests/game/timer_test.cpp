@@ -36,8 +36,8 @@ TEST_F(TimerTest, ShowsMinutesAndSeconds) {
   };
   // The minutes are the time left rounded down and the remainder is cut off, so 119.75 s is 1:59
   // (neither "2:00" nor "1:60").
-  const Case cases[] = {{125.0f, "2:05"},  {5.0f, "0:05"},    {60.0f, "1:00"}, {119.75f, "1:59"}, {65.75f, "1:05"},
-                        {59.25f, "0:59"},  {600.0f, "10:00"}, {0.5f, "0:00"}};
+  const Case cases[] = {{125.0f, "2:05"}, {5.0f, "0:05"},   {60.0f, "1:00"},   {119.75f, "1:59"},
+                        {65.75f, "1:05"}, {59.25f, "0:59"}, {600.0f, "10:00"}, {0.5f, "0:00"}};
   // Quarter-second frames: the time left after the frame is exactly the case's.
   constexpr float kFrame = 0.25f;
   for (const Case& c : cases) {

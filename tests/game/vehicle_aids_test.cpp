@@ -39,10 +39,12 @@ class AidsTest : public LevelTest {
     return "none";
   }
   bool sparks(const BrakeLightsMange& b) const {
-    return std::all_of(b.Boast_ParticlesALL.begin(), b.Boast_ParticlesALL.end(), [](const ObjRef& o) { return is_shown(o); });
+    return std::all_of(b.Boast_ParticlesALL.begin(), b.Boast_ParticlesALL.end(),
+                       [](const ObjRef& o) { return is_shown(o); });
   }
   bool no_sparks(const BrakeLightsMange& b) const {
-    return std::none_of(b.Boast_ParticlesALL.begin(), b.Boast_ParticlesALL.end(), [](const ObjRef& o) { return is_shown(o); });
+    return std::none_of(b.Boast_ParticlesALL.begin(), b.Boast_ParticlesALL.end(),
+                        [](const ObjRef& o) { return is_shown(o); });
   }
   Game_Manager* gm = nullptr;
 };
@@ -53,8 +55,8 @@ TEST_F(AidsTest, BoostFlameFollowsTheVehicleAndTheJeepLevel) {
     int level;
     const char* flame;
   };
-  const Case cases[] = {{2, 25, "red"},   {1, 25, "orange"}, {3, 25, "orange"}, {0, 4, "orange"}, {0, 25, "blue"},
-                        {4, 25, "blue"},  {4, 4, "orange"},  {5, 25, "none"},   {-1, 25, "none"}};
+  const Case cases[] = {{2, 25, "red"},  {1, 25, "orange"}, {3, 25, "orange"}, {0, 4, "orange"}, {0, 25, "blue"},
+                        {4, 25, "blue"}, {4, 4, "orange"},  {5, 25, "none"},   {-1, 25, "none"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "vehicle " << c.vehicle << " level " << c.level);
     BrakeLightsMange& b = boost_level(c.vehicle, c.level);
@@ -110,8 +112,8 @@ TEST_F(AidsTest, ArmedBoostModeShowsParticlesBelowSeventyKmh) {
     bool before;
     bool after;
   };
-  const Case cases[] = {{60.0f, false, true}, {70.0f, true, true}, {80.0f, true, false},
-                        {70.0f, false, false}, {69.9f, false, true}};
+  const Case cases[] = {
+      {60.0f, false, true}, {70.0f, true, true}, {80.0f, true, false}, {70.0f, false, false}, {69.9f, false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kmh);
     for (const ObjRef& p : b.Boast_ParticlesALL) set_shown(p, c.before);
@@ -206,7 +208,8 @@ TEST_F(AidsTest, OperationsAnswerToTheirNames) {
       {&s.create("Gears").add_component<Gear_manage>(), {"DriveForwardFun", "DriveReverseFun"}},
   };
   for (const Case& c : cases)
-    for (const std::string& op : c.ops) EXPECT_NE(c.component->find_op(op), nullptr) << c.component->type_name() << "." << op;
+    for (const std::string& op : c.ops)
+      EXPECT_NE(c.component->find_op(op), nullptr) << c.component->type_name() << "." << op;
   ASSERT_TRUE(b.call_op("USEBOASTBTN"));
   EXPECT_TRUE(b.Usingnospart);
   ASSERT_TRUE(b.call_op("USEBOASTBTNOFF"));

@@ -43,7 +43,8 @@ TEST(AdOwner, CallbacksOfAComponentThatIsGoneAreDropped) {
     auto* asker = static_cast<Asker*>(e.find_path("//Asker")->components()[0].get());
     auto rewards = asker->rewards;
     auto fails = asker->fails;
-    ads.ShowRewarded(*asker, [asker] { ++*asker->rewards, ++asker->own_rewards; }, [asker] { ++*asker->fails; });
+    ads.ShowRewarded(
+        *asker, [asker] { ++*asker->rewards, ++asker->own_rewards; }, [asker] { ++*asker->fails; });
     if (c.replace_scene) e.load_scene_now(menu);
     for (int i = 0; i < 30; ++i) e.frame(1.0f / 60.0f);
     if (c.close_early) ads.close();

@@ -25,9 +25,8 @@ class AnalyticsTest : public ::testing::Test {
   void SetUp() override {
     log_reset();
     log_set_stderr(false);
-    dir = fs::temp_directory_path() /
-          ("ks_analytics_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() / ("ks_analytics_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -25,10 +25,14 @@ TEST(PushText, HostPortAndLogCleaning) {
     const char* host;
     int port;
   };
-  const HP hps[] = {{"127.0.0.1:1883", true, "127.0.0.1", 1883}, {"broker.lan:8883", true, "broker.lan", 8883},
-                    {"[::1]:1884", true, "::1", 1884},            {"host", false, "", 0},
-                    {":1883", false, "", 0},                     {"host:0", false, "", 0},
-                    {"host:65536", false, "", 0},                {"host:18x", false, "", 0},
+  const HP hps[] = {{"127.0.0.1:1883", true, "127.0.0.1", 1883},
+                    {"broker.lan:8883", true, "broker.lan", 8883},
+                    {"[::1]:1884", true, "::1", 1884},
+                    {"host", false, "", 0},
+                    {":1883", false, "", 0},
+                    {"host:0", false, "", 0},
+                    {"host:65536", false, "", 0},
+                    {"host:18x", false, "", 0},
                     {"bad host:1", false, "", 0}};
   for (const HP& c : hps) {
     const auto r = parse_host_port(c.text);
@@ -37,7 +41,10 @@ TEST(PushText, HostPortAndLogCleaning) {
       EXPECT_EQ(*r, std::make_pair(std::string(c.host), c.port)) << c.text;
     }
   }
-  EXPECT_EQ(clean_log_text("a\nb\r\x1b[31mc\x7f" "d\xc2\x85" "e \xc3\xa9"), "a b  [31mc d e \xc3\xa9");
+  EXPECT_EQ(clean_log_text("a\nb\r\x1b[31mc\x7f"
+                           "d\xc2\x85"
+                           "e \xc3\xa9"),
+            "a b  [31mc d e \xc3\xa9");
 }
 
 TEST(PushText, MessagesAreReadStrictlyAndCleaned) {
@@ -67,8 +74,10 @@ TEST(PushText, MessagesAreReadStrictlyAndCleaned) {
     }
   }
   std::string why;
-  const auto m = PushClient::parse_message(R"({"sender": "a\nFCM Token: x", "notification": {"title": "t\u001b", "body": "b"},
-      "data": {"n": 3}})", 4096, why);
+  const auto m =
+      PushClient::parse_message(R"({"sender": "a\nFCM Token: x", "notification": {"title": "t\u001b", "body": "b"},
+      "data": {"n": 3}})",
+                                4096, why);
   ASSERT_TRUE(m);
   EXPECT_EQ(m->sender, "a FCM Token: x") << "a pushed line cannot forge a second log line";
   EXPECT_EQ(m->notification->title, "t ");
@@ -151,7 +160,8 @@ TEST_F(PushTest, DataAndNotificationMessagesArriveAndBadOnesAreDropped) {
   ASSERT_TRUE(broker.publish("/topics/all", std::string(5000, 'x')));
   ASSERT_TRUE(broker.publish("/topics/all", "{not json"));
   ASSERT_TRUE(broker.publish("/topics/all", R"({"sender": "garage", "data": {"offer": "jeep"}})"));
-  ASSERT_TRUE(broker.publish("/topics/all", R"({"sender": "school", "notification": {"title": "New level", "body": "Try it"}})"));
+  ASSERT_TRUE(broker.publish("/topics/all",
+                             R"({"sender": "school", "notification": {"title": "New level", "body": "Try it"}})"));
   ASSERT_TRUE(eventually([&] { return received() == 2; }));
   std::lock_guard lock(mutex);
   EXPECT_EQ(messages[0].sender, "garage");

@@ -119,12 +119,17 @@ TEST_F(RemoteConfigTest, EveryBadAnswerIsOneLineAndKeepsThePreviousValues) {
   };
   const Case cases[] = {
       {"/notjson", {200, "{\"parameters\": "}, FetchFailureReason::Invalid, "not a valid template: not JSON"},
-      {"/wrongtype", {200, R"({"parameters": {"left_banner": {"type": "bool", "value": "yes"}}})"},
-       FetchFailureReason::Invalid, "parameter 'left_banner': the value is not a bool"},
+      {"/wrongtype",
+       {200, R"({"parameters": {"left_banner": {"type": "bool", "value": "yes"}}})"},
+       FetchFailureReason::Invalid,
+       "parameter 'left_banner': the value is not a bool"},
       {"/status", {500, "oops"}, FetchFailureReason::Error, "HTTP status 500"},
       {"/missing", {404, "gone"}, FetchFailureReason::Error, "HTTP status 404"},
       {"/truncated", {200, kOther, Kind::Truncated}, FetchFailureReason::Error, "bytes remaining to read"},
-      {"/oversized", {200, std::string(5000, ' ') + kOther}, FetchFailureReason::Error, "over the size limit of 4096 bytes"},
+      {"/oversized",
+       {200, std::string(5000, ' ') + kOther},
+       FetchFailureReason::Error,
+       "over the size limit of 4096 bytes"},
       {"/silent", {200, kOther, Kind::Silent}, FetchFailureReason::Error, "no complete answer within 1500 ms"},
   };
   for (const Case& c : cases) {
@@ -166,7 +171,8 @@ TEST_F(RemoteConfigTest, ConnectionRefusedAndNonWebSchemesFail) {
     TestHttpServer gone;
     port = gone.port();
   }
-  for (const std::string& src : {"http://127.0.0.1:" + std::to_string(port) + "/t.json", (dir / "none.json").string()}) {
+  for (const std::string& src :
+       {"http://127.0.0.1:" + std::to_string(port) + "/t.json", (dir / "none.json").string()}) {
     SCOPED_TRACE(src);
     RemoteConfigClient& c = RemoteConfigClient::create(settings(src));
     auto f = c.fetch(0);
@@ -248,9 +254,15 @@ TEST_F(RemoteConfigTest, ValuesReadAsTextNumberOrFlagFromTemplateThenDefaults) {
     bool flag;
   };
   const Case cases[] = {
-      {"t", "True", 0, true},          {"yes", "YES", 0, true},       {"num_text", "2.5", 2.5, false},
-      {"junk", "2.5x", 0, false},      {"n", "3", 3, true},           {"f", "0.125", 0.125, true},
-      {"on", "true", 1, true},         {"shadowed", "remote", 0, false}, {"only_default", "7", 7, true},
+      {"t", "True", 0, true},
+      {"yes", "YES", 0, true},
+      {"num_text", "2.5", 2.5, false},
+      {"junk", "2.5x", 0, false},
+      {"n", "3", 3, true},
+      {"f", "0.125", 0.125, true},
+      {"on", "true", 1, true},
+      {"shadowed", "remote", 0, false},
+      {"only_default", "7", 7, true},
       {"unknown", "", 0, false},
   };
   for (const Case& k : cases) {

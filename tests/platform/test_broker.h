@@ -27,8 +27,8 @@ class TestBroker {
 
   explicit TestBroker(std::string user = {}, std::string password = {})
       : m_user(std::move(user)), m_password(std::move(password)) {
-    m_dir = std::filesystem::temp_directory_path() / ("ks_broker_" + std::to_string(::getpid()) + "_" +
-                                                      std::to_string(++serial()));
+    m_dir = std::filesystem::temp_directory_path() /
+            ("ks_broker_" + std::to_string(::getpid()) + "_" + std::to_string(++serial()));
     std::filesystem::remove_all(m_dir);
     std::filesystem::create_directories(m_dir);
     m_port = free_port();

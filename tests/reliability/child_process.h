@@ -65,8 +65,7 @@ class Child {
   }
   /// Reads everything up to the end of the output (after the child ended or was killed).
   void drain() {
-    while (read_some()) {
-    }
+    while (read_some()) {}
   }
   void kill_now() { kill(m_pid, SIGKILL); }
   /// Waits for the child; its raw wait status.

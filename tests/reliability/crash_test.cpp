@@ -31,7 +31,8 @@ std::string integrity(const fs::path& file) {
   if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
-    out = s && sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : sqlite3_errmsg(db);
+    out = s && sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0))
+                                             : sqlite3_errmsg(db);
     sqlite3_finalize(s);
   }
   sqlite3_close(db);
@@ -46,7 +47,8 @@ std::string session_script(int completions) {
   for (int k = 0; k < completions; ++k, t += 2.0) {
     s += fmt::format("at {:.2f} call //Game_Manager Complete_Fun\n", t);
     s += fmt::format("at {:.2f} set-pref text player_name \"round {}\"\n", t + 0.1, k);
-    s += fmt::format("at {:.2f} call //Game_Manager GP_Buttons_Fun \"{}\"\n", t + 1.0, k < kLastNext + 1 ? "Next" : "Restart");
+    s += fmt::format("at {:.2f} call //Game_Manager GP_Buttons_Fun \"{}\"\n", t + 1.0,
+                     k < kLastNext + 1 ? "Next" : "Restart");
   }
   s += fmt::format("at {:.2f} quit\n", t);
   return s;
@@ -77,8 +79,9 @@ TEST(CrashSuite, KilledAtRandomTheStoreKeepsWhatWasCommittedAndEarned) {
       points0 = store->get_int("Points");
       mode1_0 = store->get_int("Mode1");
     }
-    Child child({std::string(KS_BINARY_DIR) + "/kerbside", "--headless", "--level", "0", "--weather", "day", "--data-dir",
-                 (dir / "data").string(), "--script", script.string(), "--seed", std::to_string(round + 1)});
+    Child child({std::string(KS_BINARY_DIR) + "/kerbside", "--headless", "--level", "0", "--weather", "day",
+                 "--data-dir", (dir / "data").string(), "--script", script.string(), "--seed",
+                 std::to_string(round + 1)});
     ASSERT_TRUE(child.started());
     const auto kill_at = Clock::now() + std::chrono::milliseconds(kill_ms(rng));
     const bool alive = child.read_until(kill_at);

@@ -48,13 +48,20 @@ class Monkey {
   void step() {
     ++m_counts.events;
     const int pick = roll(0, 99);
-    if (pick < 30) click();
-    else if (pick < 45) key();
-    else if (pick < 58) pointer();
-    else if (pick < 66) touch();
-    else if (pick < 94) call();
-    else if (pick < 97) load_scene();
-    else launch_level();
+    if (pick < 30)
+      click();
+    else if (pick < 45)
+      key();
+    else if (pick < 58)
+      pointer();
+    else if (pick < 66)
+      touch();
+    else if (pick < 94)
+      call();
+    else if (pick < 97)
+      load_scene();
+    else
+      launch_level();
   }
   const Counts& counts() const { return m_counts; }
 
@@ -110,8 +117,16 @@ class Monkey {
   }
 
   OpArg argument() {
-    static const std::string texts[] = {"", "Home", "Restart", "Resume", "Next", "start", "\xff\xfe broken",
-                                        std::string(5000, 'x'), "-1", "Vehicleselectionback"};
+    static const std::string texts[] = {"",
+                                        "Home",
+                                        "Restart",
+                                        "Resume",
+                                        "Next",
+                                        "start",
+                                        "\xff\xfe broken",
+                                        std::string(5000, 'x'),
+                                        "-1",
+                                        "Vehicleselectionback"};
     switch (roll(0, 9)) {
       case 0: return std::monostate{};
       case 1: return roll(-3, 60);

@@ -156,10 +156,10 @@ TEST_F(Plan, MeshesLoseDetailAsTheyShrinkOnScreen) {
                {Mesh::Box, 2, true, Detail::Fine},
                {Mesh::Box, 100, true, Detail::Coarse},
                // flat meshes count by the area they show: a lit 10 m tile 40 m off, 2 m under the eye
-               {Mesh::Plane, 40, true, Detail::Coarse, {10, 1, 10}},    // seen across, a sliver
+               {Mesh::Plane, 40, true, Detail::Coarse, {10, 1, 10}},   // seen across, a sliver
                {Mesh::Plane, 40, true, Detail::Fine, {10, 1, 10}, 6},  // seen from 6 m above
-               {Mesh::Box, 40, true, Detail::Coarse, {10, 0.1f, 10}},   // a slab seen across
-               {Mesh::Box, 40, true, Detail::Fine, {10, 10, 0.1f}}};    // a wall facing the eye
+               {Mesh::Box, 40, true, Detail::Coarse, {10, 0.1f, 10}},  // a slab seen across
+               {Mesh::Box, 40, true, Detail::Fine, {10, 10, 0.1f}}};   // a wall facing the eye
   for (const Case& c : cases) {
     frame.items.assign(1, item(c.mesh, {0, -2, c.distance}));
     frame.items[0].world = glm::scale(frame.items[0].world, c.scale);
@@ -292,7 +292,8 @@ TEST_F(Plan, TheSkyIsDrawnDownToWhereTheFloorInViewEnds) {
   frame.items.push_back(item(Mesh::Plane, {0, 0, 0}));
   frame.items.back().world = glm::scale(glm::mat4(1), glm::vec3(400, 1, 400));
   frame.items.push_back(item(Mesh::Plane, {0, -1, 0}));  // a wider floor under it: the one ending further out counts
-  frame.items.back().world = glm::translate(glm::mat4(1), glm::vec3(0, -1, 0)) * glm::scale(glm::mat4(1), glm::vec3(4000, 1, 4000));
+  frame.items.back().world =
+      glm::translate(glm::mat4(1), glm::vec3(0, -1, 0)) * glm::scale(glm::mat4(1), glm::vec3(4000, 1, 4000));
   build();
   EXPECT_LT(plan.sky_down_to_deg, 0.5f);
 }

@@ -20,7 +20,8 @@ namespace ks::render {
 namespace {
 
 // The car's headlights as the level builder makes them (kept in step by hand).
-constexpr float kHeadlightTiltDeg = 8.0f, kHeadlightRange = 50.0f, kHeadlightSpotAngle = 60.0f, kHeadlightIntensity = 5.0f;
+constexpr float kHeadlightTiltDeg = 8.0f, kHeadlightRange = 50.0f, kHeadlightSpotAngle = 60.0f,
+                kHeadlightIntensity = 5.0f;
 
 glm::mat4 placed(glm::vec3 at, glm::vec3 scale = glm::vec3(1), glm::quat rot = glm::quat(1, 0, 0, 0)) {
   return glm::translate(glm::mat4(1), at) * glm::mat4_cast(rot) * glm::scale(glm::mat4(1), scale);
@@ -150,12 +151,12 @@ TEST_P(GlFog, FarBoxFadesTowardsTheFogColour) {
   EXPECT_LT(dist(far), dist(near) / 2) << "the far box is much nearer the fog colour";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GlFog,
-                         ::testing::Values(
-                             FogCase{"linear", Fog{true, FogMode::Linear, {0.1f, 0.3f, 0.1f}, 0, 5, 60}},
-                             FogCase{"exp", Fog{true, FogMode::Exponential, {0.1f, 0.3f, 0.1f}, 0.04f, 0, 0}},
-                             FogCase{"exp2", Fog{true, FogMode::ExponentialSquared, {0.1f, 0.3f, 0.1f}, 0.03f}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GlFog,
+    ::testing::Values(FogCase{"linear", Fog{true, FogMode::Linear, {0.1f, 0.3f, 0.1f}, 0, 5, 60}},
+                      FogCase{"exp", Fog{true, FogMode::Exponential, {0.1f, 0.3f, 0.1f}, 0.04f, 0, 0}},
+                      FogCase{"exp2", Fog{true, FogMode::ExponentialSquared, {0.1f, 0.3f, 0.1f}, 0.03f}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GlRender, LayerCullDistanceHidesOnlyThatLayer) {
   frame.camera.layer_cull[10] = 20;
@@ -366,8 +367,10 @@ TEST_F(GlRender, SoftwareRasterisersStartAtReducedScale) {
   const std::string name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
   auto r = make_gl_renderer();
-  if (software) EXPECT_LT(r->render_scale(), 1.0f) << name;
-  else EXPECT_FLOAT_EQ(r->render_scale(), 1.0f) << name;
+  if (software)
+    EXPECT_LT(r->render_scale(), 1.0f) << name;
+  else
+    EXPECT_FLOAT_EQ(r->render_scale(), 1.0f) << name;
   setenv("KS_RENDER_SCALE", "0.8", 1);
   EXPECT_FLOAT_EQ(make_gl_renderer()->render_scale(), 0.8f) << "the environment overrides the choice";
   unsetenv("KS_RENDER_SCALE");
@@ -416,8 +419,9 @@ TEST_F(GlRender, EveryObjectShowsWhateverChunkItsTrianglesFallIn) {
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) {
       DrawItem d = box({}, {0, 0, 0, 1});
-      d.world = placed({(c + 0.5f - kCols / 2.0f) * 2 * half_w / kCols, (r + 0.5f - kRows / 2.0f) * 2 * half_h / kRows, z},
-                       glm::vec3(0.25f), turned);
+      d.world =
+          placed({(c + 0.5f - kCols / 2.0f) * 2 * half_w / kCols, (r + 0.5f - kRows / 2.0f) * 2 * half_h / kRows, z},
+                 glm::vec3(0.25f), turned);
       d.emission = colour_of(c, r);  // black under any light, so the colour is exactly the emission
       frame.items.push_back(d);
     }
@@ -428,7 +432,8 @@ TEST_F(GlRender, EveryObjectShowsWhateverChunkItsTrianglesFallIn) {
     for (int c = 0; c < kCols; ++c) {
       const int x = static_cast<int>((c + 0.5f) * kW / kCols), y = kH - 1 - static_cast<int>((r + 0.5f) * kH / kRows);
       const glm::vec3 want = colour_of(c, r) * 255.0f;
-      const Rgb want_px{static_cast<int>(want.r + 0.5f), static_cast<int>(want.g + 0.5f), static_cast<int>(want.b + 0.5f)};
+      const Rgb want_px{static_cast<int>(want.r + 0.5f), static_cast<int>(want.g + 0.5f),
+                        static_cast<int>(want.b + 0.5f)};
       if (!near_color(px(img, x, y), want_px, 4)) ++wrong;
     }
   EXPECT_EQ(wrong, 0) << "boxes missing or miscoloured out of " << kCols * kRows;
@@ -449,7 +454,8 @@ TEST_F(GlRender, LoadTextureCachesByPathAndFailsCleanly) {
 TEST_F(GlRender, FullscreenFillsTheScreenAndComesBack) {
   s_window->toggle_fullscreen();
   for (int i = 0; i < 50 && s_window->drawable_size() != glm::ivec2(1280, 720); ++i) {
-    struct Ignore : EventSink {} sink;
+    struct Ignore : EventSink {
+    } sink;
     s_window->poll_events(sink);  // the window manager's answer arrives as events
     SDL_Delay(10);
   }
@@ -457,7 +463,8 @@ TEST_F(GlRender, FullscreenFillsTheScreenAndComesBack) {
   EXPECT_EQ(s_window->drawable_size(), glm::ivec2(1280, 720)) << "the drawable follows the window";
   s_window->toggle_fullscreen();
   for (int i = 0; i < 50 && s_window->drawable_size() != glm::ivec2(kW, kH); ++i) {
-    struct Ignore : EventSink {} sink;
+    struct Ignore : EventSink {
+    } sink;
     s_window->poll_events(sink);
     SDL_Delay(10);
   }

@@ -9,11 +9,10 @@ namespace ks::render {
 namespace {
 
 TEST(InputBridge, KeysMapByMeaningAndRepeatsAreNotPresses) {
-  const std::pair<int32_t, Key> cases[] = {{SDLK_UP, Key::Up},         {SDLK_w, Key::W},
-                                           {SDLK_KP_ENTER, Key::Return}, {SDLK_AC_BACK, Key::Escape},
-                                           {SDLK_KP_2, Key::Num2},     {SDLK_z, Key::Z},
-                                           {SDLK_KP_9, Key::Num9},     {SDLK_F9, Key::F9},
-                                           {SDLK_F13, Key::Unknown}};
+  const std::pair<int32_t, Key> cases[] = {
+      {SDLK_UP, Key::Up},          {SDLK_w, Key::W},       {SDLK_KP_ENTER, Key::Return},
+      {SDLK_AC_BACK, Key::Escape}, {SDLK_KP_2, Key::Num2}, {SDLK_z, Key::Z},
+      {SDLK_KP_9, Key::Num9},      {SDLK_F9, Key::F9},     {SDLK_F13, Key::Unknown}};
   for (auto [sdl, key] : cases) EXPECT_EQ(key_from_sdl(sdl), key) << SDL_GetKeyName(sdl);
 
   Input in;

@@ -145,13 +145,9 @@ struct Utf8Case {
 };
 
 TEST(Utf8, DecodesAndRejectsMalformedBytes) {
-  const Utf8Case cases[] = {{"A", 'A', 1},
-                            {"\xC3\xA9", 0xE9, 2},
-                            {"\xE2\x82\xB9", 0x20B9, 3},
-                            {"\xF0\x9F\x9A\x97", 0x1F697, 4},
-                            {"\xFF", 0xFFFD, 1},
-                            {"\xE2\x82", 0xFFFD, 2},
-                            {"\xC3(", 0xFFFD, 1}};
+  const Utf8Case cases[] = {
+      {"A", 'A', 1},       {"\xC3\xA9", 0xE9, 2},   {"\xE2\x82\xB9", 0x20B9, 3}, {"\xF0\x9F\x9A\x97", 0x1F697, 4},
+      {"\xFF", 0xFFFD, 1}, {"\xE2\x82", 0xFFFD, 2}, {"\xC3(", 0xFFFD, 1}};
   for (const Utf8Case& c : cases) {
     size_t i = 0;
     EXPECT_EQ(next_codepoint(c.bytes, i), c.first) << c.bytes;
@@ -166,9 +162,9 @@ struct ScaleCase {
 };
 
 TEST(CanvasScale, BlendsWidthAndHeightLogarithmically) {
-  const ScaleCase cases[] = {{{1280, 720}, 0.5f, 1.0f},  {{1920, 1080}, 0.5f, 1.5f}, {{640, 360}, 0.5f, 0.5f},
-                             {{2560, 720}, 0.5f, 1.41421f}, {{2560, 720}, 0.0f, 2.0f}, {{2560, 720}, 1.0f, 1.0f},
-                             {{1280, 1440}, 1.0f, 2.0f},  {{0, 0}, 0.5f, 1.0f}};
+  const ScaleCase cases[] = {{{1280, 720}, 0.5f, 1.0f},     {{1920, 1080}, 0.5f, 1.5f}, {{640, 360}, 0.5f, 0.5f},
+                             {{2560, 720}, 0.5f, 1.41421f}, {{2560, 720}, 0.0f, 2.0f},  {{2560, 720}, 1.0f, 1.0f},
+                             {{1280, 1440}, 1.0f, 2.0f},    {{0, 0}, 0.5f, 1.0f}};
   for (const ScaleCase& c : cases)
     EXPECT_NEAR(canvas_scale(c.window, {1280, 720}, c.match), c.scale, 1e-4f) << c.window.x << "x" << c.window.y;
 }

@@ -109,7 +109,8 @@ TEST_F(Rescue, OnItsRoofOrBelowTheGroundTheCarIsRescuedAtOnce) {
     Vec3 at;
     float roll;
   };
-  const Case cases[] = {{"on its roof", {20.0f, 1.0f, 60.0f}, 180.0f}, {"under the world", {0.0f, -10.0f, 60.0f}, 0.0f}};
+  const Case cases[] = {{"on its roof", {20.0f, 1.0f, 60.0f}, 180.0f},
+                        {"under the world", {0.0f, -10.0f, 60.0f}, 0.0f}};
   drive_level0();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

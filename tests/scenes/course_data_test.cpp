@@ -61,22 +61,34 @@ const BrokenCase kBroken[] = {
      "vehicles[0].body: \"tank\" is not one of \"hatchback\", \"sedan\", \"pickup\", \"sports\", \"van\", \"jeep\""},
     {"negative price", [](json& j) { j["vehicles"][0]["price"] = -5; },
      "vehicles[0].price: expected a whole number from 0 to 1000000000"},
-    {"colour out of range", [](json& j) { j["vehicles"][0]["color"] = {2, 0, 0}; },
+    {"colour out of range",
+     [](json& j) {
+       j["vehicles"][0]["color"] = {2, 0, 0};
+     },
      "vehicles[0].color: colour components go from 0 to 1"},
     {"unknown zone tag", [](json& j) { j["driving"][0]["zones"][0]["tag"] = "speed"; },
      "driving[0].zones[0].tag: \"speed\" is not one of \"Doubleline\", \"stop\", \"nouturn\", \"noleft\", "
      "\"violation\", \"stopveh\", \"yield\", \"observation\", \"Finish\""},
     {"zone size", [](json& j) { j["driving"][0]["zones"][0]["size"] = {3}; },
      "driving[0].zones[0].size: expected a list of 2 numbers"},
-    {"misspelt field", [](json& j) { j["driving"][0]["complet"] = 1; }, "driving[0].complet: unknown field for a driving level"},
+    {"misspelt field", [](json& j) { j["driving"][0]["complet"] = 1; },
+     "driving[0].complet: unknown field for a driving level"},
     {"props on a driving level", [](json& j) { j["driving"][0]["props"] = json::array(); },
      "driving[0].props: unknown field for a driving level"},
     {"missing start", [](json& j) { j["parking"][0].erase("start"); }, "parking[0].start: missing"},
-    {"road of no length", [](json& j) { j["driving"][0]["road"][0]["to"] = {0, -10}; },
+    {"road of no length",
+     [](json& j) {
+       j["driving"][0]["road"][0]["to"] = {0, -10};
+     },
      "driving[0].road[0]: a road needs from and to at least 0.5 m apart"},
-    {"name not a text", [](json& j) { j["parking"][0]["name"] = 3; }, "parking[0].name: expected a text, found a number"},
-    {"no parking levels", [](json& j) { j["parking"] = json::array(); }, "parking: expected a list of at least one level"},
-    {"position not a number", [](json& j) { j["parking"][0]["props"][1]["pos"] = {"a", 1}; },
+    {"name not a text", [](json& j) { j["parking"][0]["name"] = 3; },
+     "parking[0].name: expected a text, found a number"},
+    {"no parking levels", [](json& j) { j["parking"] = json::array(); },
+     "parking: expected a list of at least one level"},
+    {"position not a number",
+     [](json& j) {
+       j["parking"][0]["props"][1]["pos"] = {"a", 1};
+     },
      "parking[0].props[1].pos[0]: expected a number, found a text"},
 };
 
@@ -144,7 +156,9 @@ TEST_F(CourseScenes, ABrokenFileKeepsTheCourseAndTheMenuFromLoadingAndSaysWhy) {
     eng.frame(1.0f / 60.0f);
     const auto lines = log_lines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().text.rfind(std::string("scene '") + scene + "' did not load: course.json: driving[0].zones[0].tag: ", 0), 0u)
+    EXPECT_EQ(lines.back().text.rfind(
+                  std::string("scene '") + scene + "' did not load: course.json: driving[0].zones[0].tag: ", 0),
+              0u)
         << lines.back().text;
   }
 }
@@ -159,13 +173,21 @@ TEST_F(CourseScenes, TheBuiltCourseWiresEveryObjectItsControllerNames) {
     GamePlay* gp = GamePlay::GP;
     ASSERT_NE(gp, nullptr);
     EXPECT_EQ(eng.find_path("//GamePlay")->get_component<GamePlay>(), gp);
-    for (auto [name, ref] : std::initializer_list<std::pair<const char*, const ObjRef*>>{
-             {"violationchallan", &gp->violationchallan}, {"errorhot", &gp->errorhot}, {"errorgreen", &gp->errorgreen},
-             {"rcccamera", &gp->rcccamera},               {"rcccanvas", &gp->rcccanvas}, {"pause_panel", &gp->pause_panel},
-             {"setting", &gp->setting},                   {"complete_panel", &gp->complete_panel},
-             {"fail_panel", &gp->fail_panel},             {"loading_panel", &gp->loading_panel},
-             {"instructionpanel", &gp->instructionpanel}, {"letsbegintherace", &gp->letsbegintherace},
-             {"adspanel", &gp->adspanel},                 {"enviroment", &gp->enviroment}}) {
+    for (auto [name, ref] :
+         std::initializer_list<std::pair<const char*, const ObjRef*>>{{"violationchallan", &gp->violationchallan},
+                                                                      {"errorhot", &gp->errorhot},
+                                                                      {"errorgreen", &gp->errorgreen},
+                                                                      {"rcccamera", &gp->rcccamera},
+                                                                      {"rcccanvas", &gp->rcccanvas},
+                                                                      {"pause_panel", &gp->pause_panel},
+                                                                      {"setting", &gp->setting},
+                                                                      {"complete_panel", &gp->complete_panel},
+                                                                      {"fail_panel", &gp->fail_panel},
+                                                                      {"loading_panel", &gp->loading_panel},
+                                                                      {"instructionpanel", &gp->instructionpanel},
+                                                                      {"letsbegintherace", &gp->letsbegintherace},
+                                                                      {"adspanel", &gp->adspanel},
+                                                                      {"enviroment", &gp->enviroment}}) {
       SCOPED_TRACE(name);
       ASSERT_TRUE(ref->get());
       EXPECT_EQ(ref->get()->name(), name);

@@ -188,8 +188,10 @@ TEST_F(DressedLevels, TheDriverHoldsTheWheelAndHasFeetOnThePedals) {
   frames(2);
   GameObject* driver = car().find_child("DriverObj");
   ASSERT_NE(driver, nullptr);
-  const std::pair<const char*, const char*> limbs[] = {{"LeftHand", "leftHand"}, {"RightHand", "rightHand"},
-                                                       {"LeftFoot", "Pedals/leftHand"}, {"RightFoot", "Pedals/rightHand"}};
+  const std::pair<const char*, const char*> limbs[] = {{"LeftHand", "leftHand"},
+                                                       {"RightHand", "rightHand"},
+                                                       {"LeftFoot", "Pedals/leftHand"},
+                                                       {"RightFoot", "Pedals/rightHand"}};
   for (const auto& [bone, goal] : limbs) {
     SCOPED_TRACE(bone);
     GameObject* b = driver->find_in_subtree(bone);

@@ -180,7 +180,7 @@ TEST_F(Menu, GarageFlagsAreWrittenOnlyWhenAbsentForALockedAndAnUnlockedGarage) {
   };
   const std::vector<Case> cases = {
       {true, {-1, -1, 1, -1, 0}, {1, 0, 1, 0, 0}},
-      {true, {0, 1, -1, -1, -1}, {1, 1, 0, 0, 0}},  // the first vehicle is always owned
+      {true, {0, 1, -1, -1, -1}, {1, 1, 0, 0, 0}},   // the first vehicle is always owned
       {false, {-1, 0, -1, 1, -1}, {1, 0, 1, 1, 1}},  // a present 0 stays 0
   };
   for (const Case& c : cases) {
@@ -230,10 +230,26 @@ TEST_F(Menu, ForwardButtonsSwapPanelsAfterTheirDelayWriteTheirKeysAndAskForTheir
   const std::vector<ForwardCase> cases = {
       {"start", "Main_Menu_Panel", "Vehicle_Selection_Panel", {}, 1},
       {"play", "Vehicle_Selection_Panel", "Mode_Selection_Panel", {}, 1},
-      {"mode1", "Mode_Selection_Panel", "Weather_Selection_Panel", {{k::DrivingOldMod1, 1}, {k::ClasicalParkingMode3, 0}, {k::DrivingNewMod4, 0}}, 1},
-      {"mode3", "Mode_Selection_Panel", "Weather_Selection_Panel", {{k::DrivingOldMod1, 0}, {k::ClasicalParkingMode3, 1}, {k::DrivingNewMod4, 0}}, 1},
-      {"mode4", "Mode_Selection_Panel", "Weather_Selection_Panel", {{k::DrivingOldMod1, 0}, {k::ClasicalParkingMode3, 0}, {k::DrivingNewMod4, 1}}, 1},
-      {"ParkingMode", "Mode_Selection_Panel", "Levelselection_Parking", {{k::ParkingMode, 1}, {k::Day, 0}, {k::Night, 0}}, 1},
+      {"mode1",
+       "Mode_Selection_Panel",
+       "Weather_Selection_Panel",
+       {{k::DrivingOldMod1, 1}, {k::ClasicalParkingMode3, 0}, {k::DrivingNewMod4, 0}},
+       1},
+      {"mode3",
+       "Mode_Selection_Panel",
+       "Weather_Selection_Panel",
+       {{k::DrivingOldMod1, 0}, {k::ClasicalParkingMode3, 1}, {k::DrivingNewMod4, 0}},
+       1},
+      {"mode4",
+       "Mode_Selection_Panel",
+       "Weather_Selection_Panel",
+       {{k::DrivingOldMod1, 0}, {k::ClasicalParkingMode3, 0}, {k::DrivingNewMod4, 1}},
+       1},
+      {"ParkingMode",
+       "Mode_Selection_Panel",
+       "Levelselection_Parking",
+       {{k::ParkingMode, 1}, {k::Day, 0}, {k::Night, 0}},
+       1},
       {"no", "Exit_Panel", "Main_Menu_Panel", {}, 1},
       {"exit", "Main_Menu_Panel", "Exit_Panel", {}, 0},
       {"settingoff", "Main_Menu_Panel", "", {}, 1},
@@ -504,10 +520,8 @@ TEST_F(Menu, LevelButtonLoadsTheBaseSceneBehindTheFillAndTheEnvironmentOfTheFlag
     int day, night, parking;
     const char* environment;  // empty: nothing loads
   };
-  const std::vector<Case> cases = {{1, 1, 1, "Game_Play_DayE"},
-                                   {0, 1, 1, "Game_Play_NightE"},
-                                   {0, 0, 1, "Game_Play_Parking"},
-                                   {0, 0, 0, ""}};
+  const std::vector<Case> cases = {
+      {1, 1, 1, "Game_Play_DayE"}, {0, 1, 1, "Game_Play_NightE"}, {0, 0, 1, "Game_Play_Parking"}, {0, 0, 0, ""}};
   create_audio_service(eng.persistent_scene());
   for (const Case& c : cases) {
     SCOPED_TRACE(*c.environment ? c.environment : "none");
@@ -552,8 +566,8 @@ TEST_F(Menu, BrowsingWrapsAroundAndSetsVehicleNoWithTheCameraShotAndItsAdverts) 
     const char* shot;
     int interstitials;
   };
-  const std::vector<Step> steps = {{-1, 4, "down", 1}, {1, 0, "down", 0}, {1, 1, "up", 0},
-                                   {1, 2, "down", 1},  {1, 3, "up", 0},   {1, 4, "down", 1}, {1, 0, "down", 0}};
+  const std::vector<Step> steps = {{-1, 4, "down", 1}, {1, 0, "down", 0}, {1, 1, "up", 0},  {1, 2, "down", 1},
+                                   {1, 3, "up", 0},    {1, 4, "down", 1}, {1, 0, "down", 0}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.cursor);
     const int before = interstitials();
@@ -663,9 +677,9 @@ TEST_F(Menu, ControlButtonsSetTheControlKind) {
     const char* btn;
     ControlSettings::ControlKind kind;
   };
-  for (const Case c : {Case{"str", ControlSettings::ControlKind::SteeringWheel},
-                       Case{"gyro", ControlSettings::ControlKind::Tilt}, Case{"GYRO", ControlSettings::ControlKind::Tilt},
-                       Case{"awrw", ControlSettings::ControlKind::TouchButtons}}) {
+  for (const Case c :
+       {Case{"str", ControlSettings::ControlKind::SteeringWheel}, Case{"gyro", ControlSettings::ControlKind::Tilt},
+        Case{"GYRO", ControlSettings::ControlKind::Tilt}, Case{"awrw", ControlSettings::ControlKind::TouchButtons}}) {
     mm.ControlChngeMainMenu(c.btn);
     EXPECT_EQ(ControlSettings::control_kind, c.kind) << c.btn;
   }
@@ -731,8 +745,8 @@ TEST_P(LevelLaunch, SetsUpAsTheMenuWouldAndLoadsTheLevelThroughLevelSelect) {
   register_classic_scenes();
   Main_Menu::IsFrom_Rewarded = true;
   launch_classic_level(eng, c.level, c.vehicle, c.weather);
-  const std::string_view keys[] = {k::Day, k::Night, k::ParkingMode, k::DrivingOldMod1, k::ClasicalParkingMode3,
-                                   k::DrivingNewMod4};
+  const std::string_view keys[] = {
+      k::Day, k::Night, k::ParkingMode, k::DrivingOldMod1, k::ClasicalParkingMode3, k::DrivingNewMod4};
   for (size_t i = 0; i < 6; ++i) EXPECT_EQ(prefs->get_int(keys[i], -1), c.flags[i]) << keys[i];
   EXPECT_EQ(prefs->get_int(k::Mode1), 1);
   EXPECT_EQ(Main_Menu::levelNum, c.level);

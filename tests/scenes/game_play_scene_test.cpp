@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui.h"
 #include "engine/animation.h"
+#include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/RotationAround_Gameobject.h"
 #include "game/Basic_Game_Temp/Game_Scripts/TPS_Collison.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Vehicle_collision.h"
@@ -47,7 +47,9 @@ TEST_F(GamePlayLevels, EveryLevelSetsUpAsItsKindAsksAndOpensIntoItsFirstPhase) {
     EXPECT_EQ(g.Level_Number, n);
     EXPECT_EQ(g.WarningNum, levels().levels[size_t(n)].WarningNum) << "the level file's warnings for this level";
     for (size_t i = 0; i < g.Levels.size(); ++i) EXPECT_EQ(g.Levels[i]->active_self(), int(i) == n) << "level " << i;
-    GameObject& expected_car = n == 4 ? *g.Vehicle_Jeep_Lvl5.get() : n == 8 ? *g.Vehicle_Ambulance_Lvl9.get() : *g.Vehicles_GP[1].get();
+    GameObject& expected_car = n == 4   ? *g.Vehicle_Jeep_Lvl5.get()
+                               : n == 8 ? *g.Vehicle_Ambulance_Lvl9.get()
+                                        : *g.Vehicles_GP[1].get();
     EXPECT_EQ(&car(), &expected_car);
     EXPECT_TRUE(car().active_in_hierarchy()) << "the level's car is out, in the parking mode too";
     EXPECT_LT(glm::length(car().position() - g.Starting_point[size_t(n)]->position()), 0.5f);
@@ -270,7 +272,8 @@ TEST_F(GamePlayLevels, TheRailwayGatesCloseWhileTheTrainIsNearTheRoad) {
   auto* gates = g.Train_GatesLvl3->get_component<train_manage>();
   auto* train = g.Train_GatesLvl3->find_child("Train")->get_component<PathFollower>();
   auto gate_states = [&] {
-    return std::string(gates->GATEanimator1->current_state_name()) + "/" + std::string(gates->GATEanimator2->current_state_name());
+    return std::string(gates->GATEanimator1->current_state_name()) + "/" +
+           std::string(gates->GATEanimator2->current_state_name());
   };
   // Far away at first: open. Then brought to 100 m before the crossing, coming at 18 m/s.
   train->position = 30.0f;
@@ -291,12 +294,14 @@ TEST_F(GamePlayLevels, TheNewerLevelsFinishWithDancersAndFireworks) {
   g.SeatBletMnage();
   frames(2);
   GameObject& fin = *tagged(level_root(29), "Finish");
-  place_car(fin.position() - fin.forward() * 4.0f + Vec3(0, 0.7f, 0), 20.0f, glm::degrees(std::atan2(fin.forward().x, fin.forward().z)));
+  place_car(fin.position() - fin.forward() * 4.0f + Vec3(0, 0.7f, 0), 20.0f,
+            glm::degrees(std::atan2(fin.forward().x, fin.forward().z)));
   run(1.0f);
   EXPECT_TRUE(g.FireworksParticles->active_self());
   EXPECT_FALSE(fin.child(0)->active_self()) << "the arch goes";
   EXPECT_TRUE(fin.active_self()) << "the volume stays for its dancers";
-  for (size_t d = 0; d < 4; ++d) EXPECT_EQ(fin.child(1)->child(d)->get_component<Animator>()->current_state_name(), "dance");
+  for (size_t d = 0; d < 4; ++d)
+    EXPECT_EQ(fin.child(1)->child(d)->get_component<Animator>()->current_state_name(), "dance");
   EXPECT_TRUE(g.ExitVehicleBtnFinish->active_self());
 }
 

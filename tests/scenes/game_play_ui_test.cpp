@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/screen_fade.h"
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
 #include "game/saved_state/saved_keys.h"
 #include "game/stations/RCC_CONVAS_MANGE.h"
-#include "engine/screen_fade.h"
 #include "tests/scenes/screen_fixture.h"
 #include "vehicle/onscreen_controls.h"
 #include "vehicle/pedal_button.h"
@@ -120,18 +120,30 @@ TEST_F(GameplayScreen, StartsWithPanelsBannersAndPhaseButtonsHidden) {
   game_manager_awake = false;
   load_game_play();
   const std::vector<std::pair<GameObject*, bool>> expected = {
-      {gm->Complete_Panel.get(), false},   {gm->Failed_Panel.get(), false},
-      {gm->Pause_Panel.get(), false},      {gm->Complete_Other_Obj.get(), false},
-      {gm->Rule_Followd_img.get(), false}, {gm->Rule_Not_Followd_img.get(), false},
-      {gm->RED_BGIMG.get(), false},        {gm->GREEN_BGIMG.get(), false},
-      {gm->SeatBletNotDone.get(), false},  {gm->SeatBltDone.get(), false},
-      {gm->HeadLightOn.get(), true},       {gm->HeadLightOff.get(), false},
-      {gm->Nos_Button_AD.get(), true},     {gm->Nos_Button_Use.get(), false},
-      {gm->EnterVehicleBtn.get(), false},  {gm->ExitVehicleBtn.get(), false},
-      {gm->ExitVehicleBtnFinish.get(), false}, {gm->FadeImg.get(), false},
-      {gm->Before_Finishtxt.get(), false}, {gm->Before_Finish_Confiti.get(), false},
-      {gm->Ad_Not_available.get(), false}, {gm->Time_Image.get(), false},
-      {gm->HealthTxt->object().parent(), false}, {screen.blur_img, false},
+      {gm->Complete_Panel.get(), false},
+      {gm->Failed_Panel.get(), false},
+      {gm->Pause_Panel.get(), false},
+      {gm->Complete_Other_Obj.get(), false},
+      {gm->Rule_Followd_img.get(), false},
+      {gm->Rule_Not_Followd_img.get(), false},
+      {gm->RED_BGIMG.get(), false},
+      {gm->GREEN_BGIMG.get(), false},
+      {gm->SeatBletNotDone.get(), false},
+      {gm->SeatBltDone.get(), false},
+      {gm->HeadLightOn.get(), true},
+      {gm->HeadLightOff.get(), false},
+      {gm->Nos_Button_AD.get(), true},
+      {gm->Nos_Button_Use.get(), false},
+      {gm->EnterVehicleBtn.get(), false},
+      {gm->ExitVehicleBtn.get(), false},
+      {gm->ExitVehicleBtnFinish.get(), false},
+      {gm->FadeImg.get(), false},
+      {gm->Before_Finishtxt.get(), false},
+      {gm->Before_Finish_Confiti.get(), false},
+      {gm->Ad_Not_available.get(), false},
+      {gm->Time_Image.get(), false},
+      {gm->HealthTxt->object().parent(), false},
+      {screen.blur_img, false},
       {gm->Rcc_convas.get(), true},
   };
   for (auto [o, on] : expected) EXPECT_EQ(o->active_in_hierarchy(), on) << o->name();
@@ -160,8 +172,11 @@ TEST_F(GameplayScreen, ButtonsOfEachScreenStateAreNotCovered) {
       {"walking", {"EnterVehicleBtn"}, {"Pause_Btn", "EnterVehicleBtn"}},
       {"cutscene", {}, {"Pause_Btn", "Skip_Cutscene"}},
       {"finish", {"ExitVehicleBtnFinish"}, {"Pause_Btn", "ExitVehicleBtnFinish"}},
-      {"paused", {"Pause_Panel"}, {"Pause_Panel/Window/Resume", "Pause_Panel/Window/Home", "Pause_Panel/Window/Restart"}},
-      {"completed", {"Complete_Panel", "Complete_Other_Obj"},
+      {"paused",
+       {"Pause_Panel"},
+       {"Pause_Panel/Window/Resume", "Pause_Panel/Window/Home", "Pause_Panel/Window/Restart"}},
+      {"completed",
+       {"Complete_Panel", "Complete_Other_Obj"},
        {"Complete_Panel/Window/Home", "Complete_Panel/Window/Restart", "Complete_Panel/Window/Next_Button"}},
       {"failed", {"Failed_Panel"}, {"Failed_Panel/Window/Home", "Failed_Panel/Window/Restart"}},
   };
@@ -278,9 +293,9 @@ TEST_F(GameplayScreen, DrivingAidsLeftUnwiredGetTheScreensObjectsOnTheFirstFrame
 
 struct TapCase {
   const char* name;
-  const char* path;                                      // under Game_Play/Canvas/
-  std::function<void(ScreenFixture&)> before;            // the state the tap needs
-  std::function<void(ScreenFixture&)> check;             // after the tap and one frame
+  const char* path;                            // under Game_Play/Canvas/
+  std::function<void(ScreenFixture&)> before;  // the state the tap needs
+  std::function<void(ScreenFixture&)> check;   // after the tap and one frame
 };
 
 std::vector<TapCase> tap_cases() {
@@ -289,8 +304,7 @@ std::vector<TapCase> tap_cases() {
   };
   auto driving = [](ScreenFixture& f) { f.gm->Rcc_convas->set_active(true); };
   return {
-      {"pause", "Pause_Btn", nullptr,
-       [](ScreenFixture& f) { EXPECT_TRUE(f.gm->Pause_Panel->active_self()); }},
+      {"pause", "Pause_Btn", nullptr, [](ScreenFixture& f) { EXPECT_TRUE(f.gm->Pause_Panel->active_self()); }},
       {"resume", "Pause_Panel/Window/Resume",
        [](ScreenFixture& f) {
          f.gm->Pause_Panel->set_active(true);

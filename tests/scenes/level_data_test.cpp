@@ -60,7 +60,8 @@ const BrokenCase kBroken[] = {
     {"points with a fraction", [](json& j) { j["levels"][0]["Total_Points"] = 1.5; },
      "levels[0].Total_Points: expected an integer, found a number"},
     {"no start point", [](json& j) { j["levels"][0].erase("Starting_point"); }, "levels[0].Starting_point: missing"},
-    {"warnings run out at once", [](json& j) { j["levels"][2]["WarningNum"] = 0; }, "levels[2].WarningNum: expected at least 1"},
+    {"warnings run out at once", [](json& j) { j["levels"][2]["WarningNum"] = 0; },
+     "levels[2].WarningNum: expected at least 1"},
     {"unknown piece", [](json& j) { j["levels"][0]["pieces"][1]["kind"] = "volcano"; },
      "levels[0].pieces[1].kind: unknown piece kind \"volcano\""},
     {"bay used sideways", [](json& j) { j["levels"][2]["pieces"][0]["heading"] = "sideways"; },
@@ -69,11 +70,20 @@ const BrokenCase kBroken[] = {
      "levels[0].pieces[1].width: expected a number above 0"},
     {"misspelt field", [](json& j) { j["levels"][0]["pieces"][1]["colour"] = "#ffffff"; },
      "levels[0].pieces[1].colour: unknown field for a piece of kind \"road\""},
-    {"position of four numbers", [](json& j) { j["levels"][0]["pieces"][3]["pos"] = {1, 2, 3, 4}; },
+    {"position of four numbers",
+     [](json& j) {
+       j["levels"][0]["pieces"][3]["pos"] = {1, 2, 3, 4};
+     },
      "levels[0].pieces[3].pos: expected a list of 2 to 3 numbers"},
-    {"position with a word", [](json& j) { j["levels"][0]["pieces"][3]["pos"] = {1, "x"}; },
+    {"position with a word",
+     [](json& j) {
+       j["levels"][0]["pieces"][3]["pos"] = {1, "x"};
+     },
      "levels[0].pieces[3].pos[1]: expected a number, found a text"},
-    {"traffic of one point", [](json& j) { j["levels"][0]["pieces"][2]["path"] = {{1, 2}}; },
+    {"traffic of one point",
+     [](json& j) {
+       j["levels"][0]["pieces"][2]["path"] = {{1, 2}};
+     },
      "levels[0].pieces[2].path: expected a list of at least 2 points [x, z]"},
     {"opening level without its cutscene", [](json& j) { j["levels"][0].erase("cutscene"); },
      "levels[0].cutscene: missing (driving levels 0-9 and 29-39 open with a cutscene)"},
@@ -87,7 +97,10 @@ const BrokenCase kBroken[] = {
      "Vehicles_GP[0].preset: unknown car preset \"tank\""},
     {"bad colour", [](json& j) { j["Vehicle_Jeep_Lvl5"]["color"] = "#12"; },
      "Vehicle_Jeep_Lvl5.color: expected a colour as \"#rrggbb\""},
-    {"colour out of range", [](json& j) { j["Vehicle_Jeep_Lvl5"]["color"] = {2, 0, 0}; },
+    {"colour out of range",
+     [](json& j) {
+       j["Vehicle_Jeep_Lvl5"]["color"] = {2, 0, 0};
+     },
      "Vehicle_Jeep_Lvl5.color: colour components go from 0 to 1"},
     {"no garage", [](json& j) { j.erase("Vehicles_GP"); }, "Vehicles_GP: missing"},
     {"level number no menu offers",
@@ -100,7 +113,9 @@ const BrokenCase kBroken[] = {
     {"dressing not a list", [](json& j) { j["levels"][0]["dressing"] = json::object(); },
      "levels[0].dressing: expected a list of pieces, found an object"},
     {"billboard of an unknown style",
-     [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "billboard", "pos": [6, 20], "style": "neon"}])"); },
+     [](json& j) {
+       j["levels"][0]["dressing"] = json::parse(R"([{"kind": "billboard", "pos": [6, 20], "style": "neon"}])");
+     },
      "levels[0].dressing[0].style: \"neon\" is not one of \"poster\", \"ticker\""},
     {"water without its size",
      [](json& j) { j["levels"][0]["dressing"] = json::parse(R"([{"kind": "water", "pos": [30, 20]}])"); },
@@ -110,7 +125,10 @@ const BrokenCase kBroken[] = {
      "levels[0].dressing[0].path: expected a list of at least 2 points [x, z]"},
     // Limits: what would stall a level start, exhaust memory or overflow a cast is refused by field.
     {"a count of 2^31 - 1 coins",
-     [](json& j) { j["levels"][0]["pieces"].push_back({{"kind", "coins"}, {"from", {0, 0}}, {"to", {0, 50}}, {"count", 2147483647}}); },
+     [](json& j) {
+       j["levels"][0]["pieces"].push_back(
+           {{"kind", "coins"}, {"from", {0, 0}}, {"to", {0, 50}}, {"count", 2147483647}});
+     },
      "levels[0].pieces[4].count: 2147483647 is out of range (1 to 500)"},
     {"100,000 coins in many pieces",
      [](json& j) {
@@ -120,14 +138,26 @@ const BrokenCase kBroken[] = {
      "levels[0].pieces: 100000 coins in the level; at most 2000"},
     {"a road 1e30 wide", [](json& j) { j["levels"][0]["pieces"][1]["width"] = 1e30; },
      "levels[0].pieces[1].width: 1e+30 is larger than 200"},
-    {"a countdown of 1e39 s", [](json& j) { j["levels"][2]["Timer"] = {{"totalTimeSec", 1e39}}; },
+    {"a countdown of 1e39 s",
+     [](json& j) {
+       j["levels"][2]["Timer"] = {{"totalTimeSec", 1e39}};
+     },
      "levels[2].Timer.totalTimeSec: expected a finite number"},
-    {"a position at 1e39", [](json& j) { j["levels"][0]["pieces"][3]["pos"] = {1e39, 0}; },
+    {"a position at 1e39",
+     [](json& j) {
+       j["levels"][0]["pieces"][3]["pos"] = {1e39, 0};
+     },
      "levels[0].pieces[3].pos[0]: expected a finite number within 10000 of 0"},
-    {"a road 20 km long", [](json& j) { j["levels"][0]["pieces"][1]["to"] = {0, 9990}; j["levels"][0]["pieces"][1]["from"] = {0, -9990}; },
+    {"a road 20 km long",
+     [](json& j) {
+       j["levels"][0]["pieces"][1]["to"] = {0, 9990};
+       j["levels"][0]["pieces"][1]["from"] = {0, -9990};
+     },
      "levels[0].pieces[1].to: must lie at most 5000 m from \"from\""},
     {"trees a millimetre apart",
-     [](json& j) { j["levels"][0]["pieces"].push_back({{"kind", "trees"}, {"from", {0, 0}}, {"to", {0, 400}}, {"spacing", 0.001}}); },
+     [](json& j) {
+       j["levels"][0]["pieces"].push_back({{"kind", "trees"}, {"from", {0, 0}}, {"to", {0, 400}}, {"spacing", 0.001}});
+     },
      "levels[0].pieces[4].spacing: 0.001 is out of range (1 to 5000)"},
     {"a colour with signs", [](json& j) { j["Vehicle_Jeep_Lvl5"]["color"] = "#-1-1-1"; },
      "Vehicle_Jeep_Lvl5.color: expected a colour as \"#rrggbb\""},
@@ -184,8 +214,10 @@ TEST(LevelFile, HealthOfZeroAndALevelWithoutPiecesAreReadWithALine) {
   for (const auto& line : log_lines())
     if (line.level == LogLevel::Warning) warnings.push_back(line.text);
   ASSERT_EQ(warnings.size(), 3u);
-  EXPECT_EQ(warnings[0], "classic.json: Vehicles_GP[0].Vehicle_Health: 0 is not a health a level can count down; using 3");
-  EXPECT_EQ(warnings[1], "classic.json: Vehicle_Jeep_Lvl5.Vehicle_Health: -4 is not a health a level can count down; using 3");
+  EXPECT_EQ(warnings[0],
+            "classic.json: Vehicles_GP[0].Vehicle_Health: 0 is not a health a level can count down; using 3");
+  EXPECT_EQ(warnings[1],
+            "classic.json: Vehicle_Jeep_Lvl5.Vehicle_Health: -4 is not a health a level can count down; using 3");
   EXPECT_EQ(warnings[2], "classic.json: levels[2].pieces: the level has no pieces: it plays on an empty floor");
   log_reset();
 }
@@ -193,7 +225,8 @@ TEST(LevelFile, HealthOfZeroAndALevelWithoutPiecesAreReadWithALine) {
 // A folder or an unreadable file where the level file should be is a build error naming the file,
 // never an exception of the stream library.
 TEST(LevelFile, AFolderInPlaceOfTheFileIsRefusedByName) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ks_levels_dir_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ks_levels_dir_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "classic.json");
   try {
     load_classic_levels(dir / "classic.json");
@@ -249,7 +282,8 @@ TEST(LevelFile, ACutsceneSignalWithoutItsTargetKeepsTheSceneFromLoading) {
   const std::string text = j.dump();
   eng.register_scene("Game_Play", [text](Scene& s) { build_game_play(s, parse_classic_levels(text)); });
   EXPECT_EQ(eng.load_scene_now(0), nullptr);
-  EXPECT_NE(log_lines().back().text.find("levels[0].cutscene.signals[0]: no object \"Traffic_Pace\""), std::string::npos)
+  EXPECT_NE(log_lines().back().text.find("levels[0].cutscene.signals[0]: no object \"Traffic_Pace\""),
+            std::string::npos)
       << log_lines().back().text;
   log_reset();
 }
@@ -314,11 +348,12 @@ TEST_F(ShippedLevels, EveryStationAndEventCanBeMetSomewhere) {
       for (const Piece& p : *list) {
         where[p.kind].insert(n);
         if (p.kind == PieceKind::Prop && p.tag == "Failed") fail_props.insert(n);
-        if ((p.kind == PieceKind::Prop || p.kind == PieceKind::ParkedCar) && (p.tag == "hit" || p.props_hit)) health_props.insert(n);
+        if ((p.kind == PieceKind::Prop || p.kind == PieceKind::ParkedCar) && (p.tag == "hit" || p.props_hit))
+          health_props.insert(n);
       }
-  for (PieceKind k : {PieceKind::Speed, PieceKind::Fuel, PieceKind::Police, PieceKind::ElectricBox, PieceKind::StreetLight,
-                      PieceKind::Traffic, PieceKind::Coins, PieceKind::Pedestrian, PieceKind::Indicator,
-                      PieceKind::WalkThrough, PieceKind::Health})
+  for (PieceKind k : {PieceKind::Speed, PieceKind::Fuel, PieceKind::Police, PieceKind::ElectricBox,
+                      PieceKind::StreetLight, PieceKind::Traffic, PieceKind::Coins, PieceKind::Pedestrian,
+                      PieceKind::Indicator, PieceKind::WalkThrough, PieceKind::Health})
     EXPECT_FALSE(where[k].empty()) << piece_kind_name(k) << " appears in no level";
   EXPECT_FALSE(fail_props.empty());
   EXPECT_FALSE(health_props.empty());

@@ -15,9 +15,9 @@
 #include "engine/ui.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Game_Manager.h"
 #include "game/Basic_Game_Temp/Game_Scripts/Main_Menu.h"
+#include "game/front_end/level_choice.h"
 #include "scenes/game_play/game_play_scene.h"
 #include "scenes/game_play/level_data.h"
-#include "game/front_end/level_choice.h"
 
 namespace ks::test {
 

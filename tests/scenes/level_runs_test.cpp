@@ -1,6 +1,6 @@
 // Whole headless runs of classic levels from the command line (`--level N`, or the whole way from the
-// splash), each played by its scenario script to the end: the completed panel shown, "Points" grown by the level's points, and
-// what the drive met on the way.
+// splash), each played by its scenario script to the end: the completed panel shown, "Points" grown by the level's
+// points, and what the drive met on the way.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -147,8 +147,9 @@ TEST(LevelRuns, KeysOrAControllerAloneCompleteADrivingAndAParkingLevelAndGoOnToT
     const char* points_key;
     int points;
   };
-  for (const Case& c : {Case{0, "level0_keyboard_only.txt", "Mode1", 500}, Case{10, "level10_keyboard_only.txt", "Mode2", 300},
-                        Case{0, "level0_controller_only.txt", "Mode1", 500}}) {
+  for (const Case& c :
+       {Case{0, "level0_keyboard_only.txt", "Mode1", 500}, Case{10, "level10_keyboard_only.txt", "Mode2", 300},
+        Case{0, "level0_controller_only.txt", "Mode1", 500}}) {
     SCOPED_TRACE(c.script);
     const LevelRun r = play(c.level, c.script);
     ASSERT_TRUE(r.dump.is_object());
@@ -186,7 +187,8 @@ TEST(LevelRuns, HandbrakeTurnSquealsAndTheKnockAfterItThumps) {
   EXPECT_GT(first_thump, first_skid);
   float top_pitch = 0.0f;
   for (auto& l : r.dump["sound_levels"])
-    if (l["source"] == "engine_sound" && l["time"].get<double>() < 14.0) top_pitch = std::max(top_pitch, l["pitch"].get<float>());
+    if (l["source"] == "engine_sound" && l["time"].get<double>() < 14.0)
+      top_pitch = std::max(top_pitch, l["pitch"].get<float>());
   EXPECT_GT(top_pitch, 1.5f) << "revs rise on the straight";
   const json& car = r.at("Game_Play/Vehicles_GP/Vehicle_0_Hatchback");
   EXPECT_GE(car["thumps"].get<int>(), 1);

@@ -46,7 +46,8 @@ TEST_F(MenuDressing, TheGarageCarGlowsWhileThePointerIsOverIt) {
   const Camera* cam = Camera::main();
   ASSERT_NE(cam, nullptr);
   const Vec2 screen = eng.input().screen_size();
-  const Vec3 local = glm::inverse(cam->object().rotation()) * (car->position() + Vec3(0, 0.4f, 0) - cam->object().position());
+  const Vec3 local =
+      glm::inverse(cam->object().rotation()) * (car->position() + Vec3(0, 0.4f, 0) - cam->object().position());
   const float tan_half = std::tan(glm::radians(cam->field_of_view) * 0.5f);
   const Vec2 at{(local.x / local.z / (tan_half * screen.x / screen.y) + 1.0f) * 0.5f * screen.x,
                 (1.0f - local.y / local.z / tan_half) * 0.5f * screen.y};

@@ -100,8 +100,8 @@ TEST_F(ParkingBays, OnlyACarInsideTheLinesAndPointingItsWayCompletes) {
     int level;
     float inside_turn;  // 0 for a nose-in bay, 180 for a reverse-in one
   };
-  const Case cases[] = {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 180}, {15, 0}, {16, 0},
-                        {17, 0}, {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0}, {23, 180}, {24, 0}};
+  const Case cases[] = {{10, 0}, {11, 0}, {12, 0}, {13, 0}, {14, 180}, {15, 0},   {16, 0}, {17, 0},
+                        {18, 0}, {19, 0}, {20, 0}, {21, 0}, {22, 0},   {23, 180}, {24, 0}};
   struct Try {
     const char* what;
     float across, along, turn;  // turn is added to the case's own
@@ -175,8 +175,16 @@ TEST_F(ParkingBays, SlalomOpensOnlyToTheSlalomLine) {
     SCOPED_TRACE(vehicle);
     start(16, vehicle);
     ParkingBay& b2 = bay(16);
-    drive({{-3.0f, 6.0f}, {-3.0f, 12.0f}, {3.0f, 20.0f}, {3.0f, 24.0f}, {-3.0f, 32.0f}, {-3.0f, 36.0f},
-           {3.0f, 44.0f}, {3.0f, 48.0f}, {0.0f, 55.0f}, {0.0f, 63.0f}},
+    drive({{-3.0f, 6.0f},
+           {-3.0f, 12.0f},
+           {3.0f, 20.0f},
+           {3.0f, 24.0f},
+           {-3.0f, 32.0f},
+           {-3.0f, 36.0f},
+           {3.0f, 44.0f},
+           {3.0f, 48.0f},
+           {0.0f, 55.0f},
+           {0.0f, 63.0f}},
           12.0f, 40.0f);
     run(2.0f);
     EXPECT_TRUE(finished(b2)) << "ended at " << car().position().x << ", " << car().position().z;
@@ -205,8 +213,8 @@ TEST_F(ParkingBays, ReversingInAndParallelParkingComplete) {
   }
   vc->set_input(DriveInput{});
   run(1.5f);
-  EXPECT_TRUE(finished(b15)) << "ended at " << car().position().x << ", " << car().position().z
-                             << " facing " << car().forward().x << ", " << car().forward().z;
+  EXPECT_TRUE(finished(b15)) << "ended at " << car().position().x << ", " << car().position().z << " facing "
+                             << car().forward().x << ", " << car().forward().z;
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ class CarSound : public ::testing::Test {
     return out;
   }
   int plays_of(const std::string& clip) const {
-    return int(std::count_if(null->plays().begin(), null->plays().end(), [&](const PlayRecord& p) { return p.clip == clip; }));
+    return int(
+        std::count_if(null->plays().begin(), null->plays().end(), [&](const PlayRecord& p) { return p.clip == clip; }));
   }
 
   Engine eng;
@@ -212,7 +213,8 @@ TEST_F(CarSound, CollisionThumpsShakesAndRumblesByImpactSpeedATriggerDoesNot) {
       EXPECT_GT(car.object().position().z, -880.0f) << "drove on through";
     } else {
       ASSERT_EQ(plays_of("thump"), 1);
-      const auto it = std::find_if(null->plays().begin(), null->plays().end(), [](auto& p) { return p.clip == "thump"; });
+      const auto it =
+          std::find_if(null->plays().begin(), null->plays().end(), [](auto& p) { return p.clip == "thump"; });
       EXPECT_TRUE(it->one_shot);
       EXPECT_GT(it->volume, last_thump);
       EXPECT_GT(shake, last_shake);
@@ -254,7 +256,8 @@ TEST_F(CarSound, TrafficEngineIsQuieterAndFadesWithDistance) {
   EXPECT_TRUE(src->is_playing());
   player.set_input(DriveInput{1.0f, 0.0f, 0.0f, false});
   run(0.5f);
-  EXPECT_LT(src->volume.get(), sound(player, "engine_sound").volume.get()) << "quieter than the player's own under throttle";
+  EXPECT_LT(src->volume.get(), sound(player, "engine_sound").volume.get())
+      << "quieter than the player's own under throttle";
   EXPECT_EQ(plays_of("engine_traffic"), 2);
 }
 

@@ -49,7 +49,9 @@ class OnScreenControlsTest : public ::testing::Test {
   Vec2 centre(const char* name) {
     return controls->object().find_child(name)->get_component<RectTransform>()->screen_rect().center();
   }
-  void touch(int id, Vec2 at, TouchPhase phase) { frame([&](Input& in) { in.set_touch(id, at, phase); }); }
+  void touch(int id, Vec2 at, TouchPhase phase) {
+    frame([&](Input& in) { in.set_touch(id, at, phase); });
+  }
 
   Engine eng;
   PhysicsWorld world;

@@ -18,10 +18,10 @@ namespace {
 TEST(SteerRamp, WindsInOverTimeReturnsQuickerAndAsksLessLockAtSpeed) {
   struct Case {
     const char* what;
-    float held_s;     // key held this long from straight
+    float held_s;  // key held this long from straight
     float speed_kmh;
-    float released_s; // then let go this long
-    float lo, hi;     // where the steering ends
+    float released_s;  // then let go this long
+    float lo, hi;      // where the steering ends
   };
   const SteerRamp defaults;
   const float lock90 = defaults.high_speed_lock;

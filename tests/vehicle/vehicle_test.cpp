@@ -301,7 +301,8 @@ TEST_F(VehicleTest, IndicatorsBlinkAtOneAndAHalfHertz) {
     Indicator ind;
     int left_flashes, right_flashes;
   };
-  const Case cases[] = {{Indicator::Left, 3, 0}, {Indicator::Right, 0, 3}, {Indicator::All, 3, 3}, {Indicator::Off, 0, 0}};
+  const Case cases[] = {
+      {Indicator::Left, 3, 0}, {Indicator::Right, 0, 3}, {Indicator::All, 3, 3}, {Indicator::Off, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.ind));
     car.indicator = c.ind;
@@ -410,10 +411,17 @@ TEST_F(VehicleTest, KeyboardAndControllerMapToDriveInput) {
     bool handbrake;
   };
   const Case cases[] = {
-      {{Key::Up}, 1, 0, 0, false},     {{Key::W}, 1, 0, 0, false},      {{Key::Down}, 0, 1, 0, false},
-      {{Key::S}, 0, 1, 0, false},      {{Key::Left}, 0, 0, -1, false},  {{Key::A}, 0, 0, -1, false},
-      {{Key::Right}, 0, 0, 1, false},  {{Key::D}, 0, 0, 1, false},      {{Key::Space}, 0, 0, 0, true},
-      {{Key::A, Key::D}, 0, 0, 0, false}, {{Key::W, Key::Right, Key::Space}, 1, 0, 1, true},
+      {{Key::Up}, 1, 0, 0, false},
+      {{Key::W}, 1, 0, 0, false},
+      {{Key::Down}, 0, 1, 0, false},
+      {{Key::S}, 0, 1, 0, false},
+      {{Key::Left}, 0, 0, -1, false},
+      {{Key::A}, 0, 0, -1, false},
+      {{Key::Right}, 0, 0, 1, false},
+      {{Key::D}, 0, 0, 1, false},
+      {{Key::Space}, 0, 0, 0, true},
+      {{Key::A, Key::D}, 0, 0, 0, false},
+      {{Key::W, Key::Right, Key::Space}, 1, 0, 1, true},
   };
   for (const Case& c : cases) {
     Input in;

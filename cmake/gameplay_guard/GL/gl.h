@@ -1,3 +1,4 @@
 #pragma once
 // Found instead of the library header on the include path of gameplay code (game/, scenes/).
-#error "gameplay code never includes <GL/gl.h> (OpenGL): drawing belongs to render/; use the engine's render components (engine/render_components.h)"
+#error \
+    "gameplay code never includes <GL/gl.h> (OpenGL): drawing belongs to render/; use the engine's render components (engine/render_components.h)"

@@ -8,7 +8,9 @@
 
 namespace ks {
 
-Control_Sound::Control_Sound() { register_op("Continue_Sound", [this] { Continue_Sound(); }); }
+Control_Sound::Control_Sound() {
+  register_op("Continue_Sound", [this] { Continue_Sound(); });
+}
 
 void Control_Sound::Continue_Sound() {
   PrefsStore& p = engine().prefs();

@@ -286,7 +286,9 @@ void Game_Manager::SkitpCut_Scene2(GameObject* /*obj*/) {
   AnalyticsLog::log_event("USER CLICKED SKIP CUT SCENE BUTTON");
 }
 
-void Game_Manager::SkitpCut_Scene(GameObject* /*obj*/) { AnalyticsLog::log_event("USER CLICKED SKIP CUT SCENE BUTTON"); }
+void Game_Manager::SkitpCut_Scene(GameObject* /*obj*/) {
+  AnalyticsLog::log_event("USER CLICKED SKIP CUT SCENE BUTTON");
+}
 
 void Game_Manager::Reward1() { rewarded(&adscalling::cutseen_skip_rewarded, &Game_Manager::Skip); }
 
@@ -524,8 +526,7 @@ void Game_Manager::GP_Buttons_Fun(const std::string& BTN) {
   } else if (BTN == "Restart") {
     interstitial_if(&adscalling::retry_Button_interstital);
     if (Scene* active = engine().active_scene()) engine().load_scene(active->build_index());
-    if (const std::string_view env = environment_scene(); !env.empty())
-      engine().load_scene(env, LoadMode::Additive);
+    if (const std::string_view env = environment_scene(); !env.empty()) engine().load_scene(env, LoadMode::Additive);
   } else if (BTN == "Resume") {
     engine().set_time_scale(1.0f);
     hide(Pause_Panel);
@@ -567,7 +568,8 @@ void Game_Manager::rewarded(std::string adscalling::*sw, void (Game_Manager::*re
     return;
   }
   // The advert answers in a later frame: by then the level may have been left.
-  ads->ShowRewarded(*this, [this, reward] { (this->*reward)(); }, [this] { Ad_Fun(); });
+  ads->ShowRewarded(
+      *this, [this, reward] { (this->*reward)(); }, [this] { Ad_Fun(); });
 }
 
 void Game_Manager::ShowReward_Control() { rewarded(&adscalling::gameplay_rewarded, &Game_Manager::Control_Change_GP); }
@@ -582,7 +584,9 @@ void Game_Manager::Control_Change_GP() {
   }
 }
 
-void Game_Manager::ShowRewdInter_Nos() { rewarded(&adscalling::gameplay_rewarded, &Game_Manager::ShowRewdInter_Nos_Givn); }
+void Game_Manager::ShowRewdInter_Nos() {
+  rewarded(&adscalling::gameplay_rewarded, &Game_Manager::ShowRewdInter_Nos_Givn);
+}
 
 void Game_Manager::ShowRewdInter_Nos_Givn() {
   hide(Nos_Button_AD);

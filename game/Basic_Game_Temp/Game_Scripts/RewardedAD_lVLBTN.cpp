@@ -42,8 +42,6 @@ void RewardedAD_lVLBTN::RewardGiven() {
   Main_Menu::IsFrom_Rewarded = true;
 }
 
-void RewardedAD_lVLBTN::dump(nlohmann::json& entry) const {
-  entry["num"] = num;
-}
+void RewardedAD_lVLBTN::dump(nlohmann::json& entry) const { entry["num"] = num; }
 
 }  // namespace ks

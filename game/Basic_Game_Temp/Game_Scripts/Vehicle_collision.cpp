@@ -167,7 +167,8 @@ void Vehicle_collision::police_check(Game_Manager& gm, Collider& volume) {
 void Vehicle_collision::electric_box(Collider& volume) {
   GameObject* box = volume.object().parent();
   if (!box) {
-    log_warning("Vehicle_collision: electric box volume '{}' has no parent to knock over; skipped", volume.object().path());
+    log_warning("Vehicle_collision: electric box volume '{}' has no parent to knock over; skipped",
+                volume.object().path());
     return;
   }
   volume.set_enabled(false);

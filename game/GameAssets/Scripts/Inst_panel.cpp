@@ -7,7 +7,8 @@ namespace ks {
 void Inst_panel::on_enabled() {
   for (const ObjRef& page : instructionpanel) hide(page);
   if (!GamePlay::GP) return;
-  if (const ObjRef* page = entry_or_log(instructionpanel, GamePlay::GP->currentlevelmode0, "Inst_panel", "instructionpanel"))
+  if (const ObjRef* page =
+          entry_or_log(instructionpanel, GamePlay::GP->currentlevelmode0, "Inst_panel", "instructionpanel"))
     show(*page);
 }
 

@@ -180,8 +180,10 @@ void MainMenu::activefirstvehicle() {
 void MainMenu::Load_Main_To_Gameplay() {
   show(loading_panel);
   const int m = get_int(saved_keys::SelectedMode);
-  if (m == 0) invoke("load", 2.0f);
-  else if (m == 1) invoke("loadpark", 2.0f);
+  if (m == 0)
+    invoke("load", 2.0f);
+  else if (m == 1)
+    invoke("loadpark", 2.0f);
 }
 
 void MainMenu::load() {

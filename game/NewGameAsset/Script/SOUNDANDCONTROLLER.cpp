@@ -64,11 +64,10 @@ void SOUNDANDCONTROLLER::setmusic() {
 
 void SOUNDANDCONTROLLER::dump(nlohmann::json& entry) const {
   const char* kind = ControlSettings::control_kind == ControlSettings::ControlKind::TouchButtons ? "touch buttons"
-                     : ControlSettings::control_kind == ControlSettings::ControlKind::Tilt    ? "tilt"
-                                                                                              : "steering wheel";
-  entry["SOUNDANDCONTROLLER"] = {{"control", kind},
-                                 {"sound", SOUND ? SOUND->value() : 0.0f},
-                                 {"music", MUSIC ? MUSIC->value() : 0.0f}};
+                     : ControlSettings::control_kind == ControlSettings::ControlKind::Tilt       ? "tilt"
+                                                                                                 : "steering wheel";
+  entry["SOUNDANDCONTROLLER"] = {
+      {"control", kind}, {"sound", SOUND ? SOUND->value() : 0.0f}, {"music", MUSIC ? MUSIC->value() : 0.0f}};
 }
 
 }  // namespace ks

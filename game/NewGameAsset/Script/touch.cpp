@@ -17,8 +17,7 @@ void touch::gesture(TouchPhase phase, Vec2 position) {
     case TouchPhase::Ended:
       if (MainMenu::mm) MainMenu::mm->a = isLongDrag;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
