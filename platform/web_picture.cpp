@@ -1,5 +1,7 @@
 #include "platform/web_picture.h"
 
+#include <limits>
+#include <span>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -19,31 +21,28 @@ namespace ks {
 namespace {
 
 std::unique_ptr<Worker> g_media;
-
-struct Decoded {
-  bool ok = false;
-  std::string error;
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
+using Decoded = DecodedPicture;
 
 Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, const std::atomic<bool>* cancel) {
-  Decoded d;
-  if (url.empty()) {
-    d.error = "no address to load";
-    return d;
-  }
+  if (url.empty()) return {false, "no address to load", 0, 0, {}};
   http::Limits hl{limits.connect_timeout_ms, limits.total_timeout_ms, limits.max_bytes};
   const http::Result r = http::get(url, hl, cancel);
-  if (!r.ok) {
-    d.error = r.error;
+  if (!r.ok) return {false, r.error, 0, 0, {}};
+  return decode_picture(std::span(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size()), limits);
+}
+
+}  // namespace
+
+DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits& limits) {
+  DecodedPicture d;
+  if (data.size() > limits.max_bytes || data.size() > size_t(std::numeric_limits<int>::max())) {
+    d.error = fmt::format("{} bytes, over the {}-byte limit", data.size(), limits.max_bytes);
     return d;
   }
-  const auto* bytes = reinterpret_cast<const stbi_uc*>(r.body.data());
-  const int len = int(r.body.size());
+  const int len = int(data.size());
   int w = 0, h = 0, n = 0;
   // The header alone first: a huge picture is refused before a byte of it is decoded.
-  if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) {
+  if (!stbi_info_from_memory(data.data(), len, &w, &h, &n)) {
     d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
     return d;
   }
@@ -55,7 +54,7 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
     d.error = fmt::format("{} x {} pixels, over the {}-pixel limit", w, h, limits.max_pixels);
     return d;
   }
-  stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
+  stbi_uc* px = stbi_load_from_memory(data.data(), len, &w, &h, &n, 4);
   if (!px) {
     d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
     return d;
@@ -67,8 +66,6 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
   d.ok = true;
   return d;
 }
-
-}  // namespace
 
 Worker& media_worker() {
   if (!g_media) g_media = std::make_unique<Worker>("media");
