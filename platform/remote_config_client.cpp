@@ -340,7 +340,7 @@ std::optional<Values> RemoteConfigClient::parse_template(std::string_view text, 
   }
   for (const auto& [k, v] : doc.items())
     if (k != "parameters" && k != "version") {
-      why = fmt::format("unknown field '{}'", k);
+      why = fmt::format("unknown field '{}'", shortened(k, 40));
       return std::nullopt;
     }
   auto params = doc.find("parameters");

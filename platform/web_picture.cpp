@@ -46,6 +46,11 @@ DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits
     d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
     return d;
   }
+  if (w <= 0 || h <= 0) {
+    // stb_image reads a PNM header that stops short ("P5" and a NUL) as a picture of no pixels.
+    d.error = fmt::format("not a picture ({} x {} pixels)", w, h);
+    return d;
+  }
   if (w > limits.max_side || h > limits.max_side) {
     d.error = fmt::format("{} x {} pixels, over the {}-pixel side", w, h, limits.max_side);
     return d;
@@ -54,9 +59,16 @@ DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits
     d.error = fmt::format("{} x {} pixels, over the {}-pixel limit", w, h, limits.max_pixels);
     return d;
   }
+  const int header_w = w, header_h = h;
   stbi_uc* px = stbi_load_from_memory(data.data(), len, &w, &h, &n, 4);
   if (!px) {
     d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+    return d;
+  }
+  if (w != header_w || h != header_h) {
+    // The limits above were judged on the header's size: a decoder that reads another one is refused.
+    stbi_image_free(px);
+    d.error = fmt::format("not a picture (a {} x {} header over {} x {} pixels)", header_w, header_h, w, h);
     return d;
   }
   d.rgba.assign(px, px + size_t(w) * size_t(h) * 4);

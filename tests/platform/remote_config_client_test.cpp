@@ -111,20 +111,22 @@ TEST(RemoteTemplate, AcceptsTypedParametersAndNamesWhatIsWrong) {
   }
 }
 
-// A reason names a long key or type by its start; cut inside a character, the line would not be
-// UTF-8 and the log would show it as a broken character.
-TEST(RemoteTemplate, AReasonCutsALongKeyOrTypeBetweenCharacters) {
+// A reason names a long key, type or unknown field by its start, so that it stays one short line;
+// cut inside a character, the line would not be UTF-8 and the log would show a broken character.
+TEST(RemoteTemplate, AReasonCutsALongKeyTypeOrFieldBetweenCharacters) {
   std::string key = "a";
   for (int i = 0; i < 30; ++i) key += "\xc3\xa9";  // é: two bytes each, so byte 40 falls inside one
   const std::string cases[] = {
       R"({"parameters": {")" + key + R"(": {"type": "colour", "value": 1}}})",
       R"({"parameters": {"k": {"type": ")" + key + R"(", "value": 1}}})",
+      R"({")" + key + std::string(400, '[') + R"(": 1})",  // an unknown field, as long as the file allows
   };
   for (const std::string& text : cases) {
     std::string why;
     EXPECT_FALSE(RemoteConfigClient::parse_template(text, why).has_value());
     EXPECT_TRUE(is_valid_utf8(why)) << why;
     EXPECT_NE(why.find("..."), std::string::npos) << why;
+    EXPECT_LT(why.size(), 120u) << why;
   }
 }
 

@@ -1,0 +1,57 @@
+// The decoder behind remote pictures: what it accepts comes whole, what it refuses says why.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/web_picture.h"
+
+namespace ks {
+namespace {
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<uint8_t> corpus_file(const char* name) {
+  std::ifstream in(std::filesystem::path(KS_TEST_DATA) / "fuzz" / "corpus" / "picture" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReason) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int width, height;  // 0: refused
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a PNG", corpus_file("rgba_6x5.png"), 6, 5, ""},
+      {"a JPEG", corpus_file("rgb_6x5.jpg"), 6, 5, ""},
+      {"a grey PNM", bytes_of(std::string("P5\n3 2\n255\n") + std::string(6, '\x40')), 3, 2, ""},
+      // A PNM header cut short by a NUL reads as a picture of no pixels.
+      {"a PNM of no pixels", bytes_of(std::string("P5\0\0\n\0\0\0\0\0\n3 2\n255\n", 21) + std::string(8, 'x')), 0, 0,
+       "0 x 0 pixels"},
+      {"a header over the side", corpus_file("huge_header.png"), 0, 0, "over the 4096-pixel side"},
+      {"text", bytes_of("hello"), 0, 0, "not a picture"},
+      {"nothing", {}, 0, 0, "not a picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.what[0] == 'a' && c.bytes.empty()) << "a corpus file is missing";
+    const DecodedPicture p = decode_picture(c.bytes, PictureLimits{});
+    EXPECT_EQ(p.ok, c.width > 0) << p.error;
+    if (p.ok) {
+      EXPECT_EQ(p.width, c.width);
+      EXPECT_EQ(p.height, c.height);
+      EXPECT_EQ(p.rgba.size(), size_t(c.width * c.height * 4));
+    } else {
+      EXPECT_NE(p.error.find(c.why), std::string::npos) << p.error;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ks
