@@ -1,5 +1,6 @@
 #include "platform/web_picture.h"
 
+#include <algorithm>
 #include <limits>
 #include <span>
 #include <vector>
@@ -31,6 +32,38 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
   return decode_picture(std::span(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size()), limits);
 }
 
+// A PNG whose first data chunk is empty makes stb_image copy zero bytes to a buffer it has not made
+// yet (memcpy from null: undefined, and the sanitizers stop on it). Empty data chunks carry nothing,
+// so they are left out of a copy; any other input comes back as it was.
+std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (data.size() < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) return data;
+  auto empty_idat = [&](size_t at) {
+    return data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 0 && data[at + 3] == 0 && data[at + 4] == 'I' &&
+           data[at + 5] == 'D' && data[at + 6] == 'A' && data[at + 7] == 'T';
+  };
+  bool found = false;
+  for (size_t at = 8; at + 12 <= data.size();) {
+    const size_t length =
+        size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
+    if (length > data.size() - at - 12) break;  // cut short: stb_image refuses it anyway
+    found = found || empty_idat(at);
+    at += 12 + length;
+  }
+  if (!found) return data;
+  copy.assign(data.begin(), data.begin() + 8);
+  size_t at = 8;
+  for (; at + 12 <= data.size();) {
+    const size_t length =
+        size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
+    if (length > data.size() - at - 12) break;
+    if (!empty_idat(at)) copy.insert(copy.end(), data.begin() + long(at), data.begin() + long(at + 12 + length));
+    at += 12 + length;
+  }
+  copy.insert(copy.end(), data.begin() + long(at), data.end());
+  return copy;
+}
+
 }  // namespace
 
 DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits& limits) {
@@ -39,6 +72,8 @@ DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits
     d.error = fmt::format("{} bytes, over the {}-byte limit", data.size(), limits.max_bytes);
     return d;
   }
+  std::vector<uint8_t> copy;
+  data = without_empty_png_data(data, copy);
   const int len = int(data.size());
   int w = 0, h = 0, n = 0;
   // The header alone first: a huge picture is refused before a byte of it is decoded.

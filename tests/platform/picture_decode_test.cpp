@@ -20,6 +20,15 @@ std::vector<uint8_t> corpus_file(const char* name) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The PNG of the corpus with an empty data chunk before its own: the same picture.
+std::vector<uint8_t> with_empty_data_chunk() {
+  std::vector<uint8_t> png = corpus_file("rgba_6x5.png");
+  const uint8_t empty[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xaf, 0x06, 0x1e};
+  // After the signature (8 bytes) and the header chunk (12 + 13 bytes).
+  if (png.size() > 33) png.insert(png.begin() + 33, std::begin(empty), std::end(empty));
+  return png;
+}
+
 TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReason) {
   struct Case {
     const char* what;
@@ -30,6 +39,8 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
   const Case cases[] = {
       {"a PNG", corpus_file("rgba_6x5.png"), 6, 5, ""},
       {"a JPEG", corpus_file("rgb_6x5.jpg"), 6, 5, ""},
+      // stb_image would copy its no bytes from a null buffer (a sanitizer report, not a picture).
+      {"a PNG with an empty data chunk first", with_empty_data_chunk(), 6, 5, ""},
       {"a grey PNM", bytes_of(std::string("P5\n3 2\n255\n") + std::string(6, '\x40')), 3, 2, ""},
       // A PNM header cut short by a NUL reads as a picture of no pixels.
       {"a PNM of no pixels", bytes_of(std::string("P5\0\0\n\0\0\0\0\0\n3 2\n255\n", 21) + std::string(8, 'x')), 0, 0,
