@@ -41,17 +41,21 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
       {"a JPEG", corpus_file("rgb_6x5.jpg"), 6, 5, ""},
       // stb_image would copy its no bytes from a null buffer (a sanitizer report, not a picture).
       {"a PNG with an empty data chunk first", with_empty_data_chunk(), 6, 5, ""},
-      {"a grey PNM", bytes_of(std::string("P5\n3 2\n255\n") + std::string(6, '\x40')), 3, 2, ""},
-      // A PNM header cut short by a NUL reads as a picture of no pixels.
-      {"a PNM of no pixels", bytes_of(std::string("P5\0\0\n\0\0\0\0\0\n3 2\n255\n", 21) + std::string(8, 'x')), 0, 0,
-       "0 x 0 pixels"},
+      // Only PNG, JPEG and BMP are read; stb_image's PNM reader took a header cut short by a NUL for a
+      // picture of no pixels.
+      {"a BMP", corpus_file("rgb_6x5.bmp"), 6, 5, ""},
+      {"a grey PNM", bytes_of(std::string("P5\n3 2\n255\n") + std::string(6, '\x40')), 0, 0, "not a picture"},
+      {"a PNM of no pixels", corpus_file("pnm_no_pixels.pgm"), 0, 0, "not a picture"},
+      {"a GIF", corpus_file("two_2x2.gif"), 0, 0, "not a picture"},
+      // Huffman code counts adding up past 256: stb_image would write past its table.
+      {"a JPEG whose Huffman table overflows", corpus_file("jpeg_huffman_overflow.jpg"), 0, 0, "Huffman table"},
       {"a header over the side", corpus_file("huge_header.png"), 0, 0, "over the 4096-pixel side"},
       {"text", bytes_of("hello"), 0, 0, "not a picture"},
       {"nothing", {}, 0, 0, "not a picture"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_FALSE(c.what[0] == 'a' && c.bytes.empty()) << "a corpus file is missing";
+    ASSERT_FALSE(c.bytes.empty() && std::string(c.what) != "nothing") << "a corpus file is missing";
     const DecodedPicture p = decode_picture(c.bytes, PictureLimits{});
     EXPECT_EQ(p.ok, c.width > 0) << p.error;
     if (p.ok) {
