@@ -74,8 +74,9 @@ std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, s
 // decoder does (entropy-coded data skipped up to the next marker).
 bool jpeg_huffman_tables_fit(std::span<const uint8_t> data) {
   const size_t n = data.size();
-  if (n < 2 || data[0] != 0xff || data[1] != 0xd8) return true;  // not a JPEG
-  for (size_t i = 2; i + 1 < n;) {
+  // A JPEG starts with a marker (the decoder skips fill bytes before its SOI as before any other).
+  if (n < 2 || data[0] != 0xff) return true;
+  for (size_t i = 0; i + 1 < n;) {
     if (data[i] != 0xff) {
       ++i;
       continue;

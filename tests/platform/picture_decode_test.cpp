@@ -49,6 +49,7 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
       {"a GIF", corpus_file("two_2x2.gif"), 0, 0, "not a picture"},
       // Huffman code counts adding up past 256: stb_image would write past its table.
       {"a JPEG whose Huffman table overflows", corpus_file("jpeg_huffman_overflow.jpg"), 0, 0, "Huffman table"},
+      {"the same after fill bytes before the start", corpus_file("jpeg_fill_before_start.jpg"), 0, 0, "Huffman table"},
       {"a header over the side", corpus_file("huge_header.png"), 0, 0, "over the 4096-pixel side"},
       {"text", bytes_of("hello"), 0, 0, "not a picture"},
       {"nothing", {}, 0, 0, "not a picture"},
