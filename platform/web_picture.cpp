@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -41,30 +42,27 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
 // so they are left out of a copy; any other input comes back as it was.
 std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy) {
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  if (data.size() < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) return data;
-  auto empty_idat = [&](size_t at) {
-    return data[at] == 0 && data[at + 1] == 0 && data[at + 2] == 0 && data[at + 3] == 0 && data[at + 4] == 'I' &&
-           data[at + 5] == 'D' && data[at + 6] == 'A' && data[at + 7] == 'T';
-  };
-  bool found = false;
-  for (size_t at = 8; at + 12 <= data.size();) {
+  const size_t n = data.size();
+  if (n < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) return data;
+  // Chunks: length (4 bytes), type (4), data, CRC (4); the last one may be cut short.
+  std::vector<std::pair<size_t, size_t>> empty;  // [from, to) of each empty data chunk
+  for (size_t at = 8; at + 8 <= n;) {
     const size_t length =
         size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
-    if (length > data.size() - at - 12) break;  // cut short: stb_image refuses it anyway
-    found = found || empty_idat(at);
+    const bool whole = length <= n - at - 8;
+    if (length == 0 && std::equal(data.begin() + long(at + 4), data.begin() + long(at + 8), "IDAT"))
+      empty.emplace_back(at, std::min(n, at + 12));
+    if (!whole) break;  // cut short: the decoder reads no further either
     at += 12 + length;
   }
-  if (!found) return data;
-  copy.assign(data.begin(), data.begin() + 8);
-  size_t at = 8;
-  for (; at + 12 <= data.size();) {
-    const size_t length =
-        size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
-    if (length > data.size() - at - 12) break;
-    if (!empty_idat(at)) copy.insert(copy.end(), data.begin() + long(at), data.begin() + long(at + 12 + length));
-    at += 12 + length;
+  if (empty.empty()) return data;
+  copy.clear();
+  size_t from = 0;
+  for (const auto& [a, b] : empty) {
+    copy.insert(copy.end(), data.begin() + long(from), data.begin() + long(a));
+    from = b;
   }
-  copy.insert(copy.end(), data.begin() + long(at), data.end());
+  copy.insert(copy.end(), data.begin() + long(from), data.end());
   return copy;
 }
 

@@ -41,6 +41,8 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
       {"a JPEG", corpus_file("rgb_6x5.jpg"), 6, 5, ""},
       // stb_image would copy its no bytes from a null buffer (a sanitizer report, not a picture).
       {"a PNG with an empty data chunk first", with_empty_data_chunk(), 6, 5, ""},
+      {"a PNG that ends in an empty data chunk cut short", corpus_file("png_empty_data_chunk_cut_short.png"), 0, 0,
+       "not a picture"},
       // Only PNG, JPEG and BMP are read; stb_image's PNM reader took a header cut short by a NUL for a
       // picture of no pixels.
       {"a BMP", corpus_file("rgb_6x5.bmp"), 6, 5, ""},
