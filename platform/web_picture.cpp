@@ -40,8 +40,10 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
 
 // A PNG whose first data chunk is empty makes stb_image copy zero bytes to a buffer it has not made
 // yet (memcpy from null: undefined, and the sanitizers stop on it). Empty data chunks carry nothing,
-// so they are left out of a copy; any other input comes back as it was.
-std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy) {
+// so they are left out of a copy; any other input comes back as it was. `cut_short` is set when a
+// data chunk claims more bytes than there are.
+std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy,
+                                                bool& cut_short) {
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   const size_t n = data.size();
   if (n < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) return data;
@@ -51,8 +53,11 @@ std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, s
     const size_t length =
         size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
     const bool whole = length <= n - at - 8;
-    if (length == 0 && std::equal(data.begin() + long(at + 4), data.begin() + long(at + 8), "IDAT"))
-      empty.emplace_back(at, std::min(n, at + 12));
+    const bool idat = std::equal(data.begin() + long(at + 4), data.begin() + long(at + 8), "IDAT");
+    if (length == 0 && idat) empty.emplace_back(at, std::min(n, at + 12));
+    // The decoder makes room for a data chunk before it reads it: one that claims more bytes than
+    // the file holds would have it allocate up to gigabytes for nothing.
+    cut_short = cut_short || (idat && !whole);
     if (!whole) break;  // cut short: the decoder reads no further either
     at += 12 + length;
   }
@@ -76,7 +81,12 @@ DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits
     return d;
   }
   std::vector<uint8_t> copy;
-  data = without_empty_png_data(data, copy);
+  bool cut_short = false;
+  data = without_empty_png_data(data, copy, cut_short);
+  if (cut_short) {
+    d.error = "not a picture (a PNG data chunk longer than the file)";
+    return d;
+  }
   const int len = int(data.size());
   int w = 0, h = 0, n = 0;
   // The header alone first: a huge picture is refused before a byte of it is decoded.

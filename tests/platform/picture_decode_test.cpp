@@ -42,6 +42,9 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
       {"a PNG with an empty data chunk first", with_empty_data_chunk(), 6, 5, ""},
       {"a PNG that ends in an empty data chunk cut short", corpus_file("png_empty_data_chunk_cut_short.png"), 0, 0,
        "not a picture"},
+      // stb_image would make room for the claimed 2 GB before finding the bytes are not there.
+      {"a PNG data chunk longer than the file", corpus_file("png_data_chunk_longer_than_file.png"), 0, 0,
+       "longer than the file"},
       // Only PNG and BMP are read; stb_image's PNM reader took a header cut short by a NUL for a
       // picture of no pixels.
       {"a BMP", corpus_file("rgb_6x5.bmp"), 6, 5, ""},
