@@ -34,6 +34,9 @@ class KeyShortcut : public Component {
   /// for two buttons that stand side by side, such as the two gears).
   ObjRef condition;
   bool condition_shown = true;
+  /// The hint alone: the key is read by a component of its own (the rescue reads its key even where
+  /// its button is hidden, to say why it refuses), so the UI does not press the widget for it.
+  bool hint_only = false;
   /// The hint and the object of its label's Text.
   ObjectHandle hint, hint_label;
 

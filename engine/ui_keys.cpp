@@ -221,7 +221,7 @@ void UiSystem::keys_phase(Input& in) {
   const bool back = KeyBindings::pressed(Action::Back, in);
   bool back_taken = false;
   for (KeyShortcut* k : shortcuts) {
-    const bool mine = k->action != Action::Count && KeyBindings::pressed(k->action, in);
+    const bool mine = k->action != Action::Count && !k->hint_only && KeyBindings::pressed(k->action, in);
     const bool as_back = back && k->back && !back_taken;
     if (!mine && !as_back) continue;
     if (!k->condition_met() || !reachable(k->object())) continue;
