@@ -302,13 +302,13 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   green.object().set_active(false);
   gp.errorgreen = green.object();
 
-  // The HUD: level, countdown, lives.
+  // The HUD: level, countdown, lives (the countdown's three digits clear of the first life).
   Image& hud = ui::make_image(canvas, "Hud", {0, 1}, {190, -50}, {360, 80}, kInk);
   hud.raycast_target = false;
-  second_text(hud.object(), "LevelCaption", {0, 0.5f}, {50, 12}, {100, 30}, "LEVEL", 18, {0.8f, 0.84f, 0.92f, 1});
-  gp.levelindex = second_text(hud.object(), "levelindex", {0, 0.5f}, {50, -14}, {100, 40}, "1", 32, kGold);
-  second_text(hud.object(), "TimeCaption", {0, 0.5f}, {150, 12}, {100, 30}, "TIME", 18, {0.8f, 0.84f, 0.92f, 1});
-  gp.timevalue = second_text(hud.object(), "timevalue", {0, 0.5f}, {150, -14}, {100, 40}, "300", 32, Vec4(1.0f));
+  second_text(hud.object(), "LevelCaption", {0, 0.5f}, {10, 12}, {100, 30}, "LEVEL", 18, {0.8f, 0.84f, 0.92f, 1});
+  gp.levelindex = second_text(hud.object(), "levelindex", {0, 0.5f}, {10, -14}, {100, 40}, "1", 32, kGold);
+  second_text(hud.object(), "TimeCaption", {0, 0.5f}, {110, 12}, {100, 30}, "TIME", 18, {0.8f, 0.84f, 0.92f, 1});
+  gp.timevalue = second_text(hud.object(), "timevalue", {0, 0.5f}, {110, -14}, {100, 40}, "300", 32, Vec4(1.0f));
   for (int i = 0; i < 5; ++i) {
     Image& heart = ui::make_image(hud.object(), fmt::format("life_{}", i), {0, 0.5f}, {226.0f + 26.0f * float(i), 0},
                                   {20, 20}, {0.95f, 0.25f, 0.3f, 1});
