@@ -30,6 +30,9 @@ class KeyShortcut : public Component {
   bool back = false;
   /// Takes the focus first when its panel comes up (the panel's main choice).
   bool focus_first = false;
+  /// Held like a pedal even though it is a Button: its key sends the press and the release a finger
+  /// would (for a button whose work is in its press and release, such as an indicator held on).
+  bool hold = false;
   /// When set, the key acts only while this object's shown state equals `condition_shown` (one key
   /// for two buttons that stand side by side, such as the two gears).
   ObjRef condition;

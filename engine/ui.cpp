@@ -415,7 +415,11 @@ void InputField::take_keyboard(const Input& in) {
     i += len;
   }
   if (edited) changed();
-  if (in.key_pressed(Key::Return)) end_edit();
+  // Enter ends the typing; so do Escape and a controller's A or B, which cannot type and must not
+  // leave a player who pressed A on a field stuck in it.
+  if (in.key_pressed(Key::Return) || in.key_pressed(Key::Escape) || in.pad_pressed(PadButton::A) ||
+      in.pad_pressed(PadButton::B))
+    end_edit();
 }
 
 void InputField::changed() {

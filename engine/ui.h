@@ -308,8 +308,8 @@ class Slider : public Selectable {
   std::vector<std::function<void(float)>> m_listeners;
 };
 
-/// A text the player types. Pressing it takes the keyboard (Input::typed_text, Backspace); Return or a
-/// press elsewhere ends the edit.
+/// A text the player types. Pressing it takes the keyboard (Input::typed_text, Backspace); Return,
+/// Escape, a controller's A or B, or a press elsewhere ends the edit.
 class InputField : public Selectable {
  public:
   std::string_view type_name() const override { return "InputField"; }

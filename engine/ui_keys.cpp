@@ -116,8 +116,11 @@ void UiSystem::move_focus(Vec2 dir) {
   Rect2 from;
   detail::ui_rect_of(*cur, from);
   // The nearest widget that way, sideways distance counting double; none that way: round the list.
+  // Sideways is the gap between the two widgets across the move (none when they overlap, as a wide
+  // slider under a button does), with a tenth of their centres' offset to part the overlapping ones.
   Selectable* best = nullptr;
   float best_score = 0.0f;
+  const bool vertical = dir.x == 0.0f;
   for (Selectable* s : m_nav_scratch) {
     if (&s->object() == cur) continue;
     Rect2 r;
@@ -125,7 +128,9 @@ void UiSystem::move_focus(Vec2 dir) {
     const Vec2 v = r.center() - from.center();
     const float along = v.x * dir.x + v.y * dir.y;
     if (along <= 1.0f) continue;
-    const float side = std::fabs(v.x * dir.y - v.y * dir.x);
+    const float lo = vertical ? std::max(r.min.x, from.min.x) : std::max(r.min.y, from.min.y);
+    const float hi = vertical ? std::min(r.max.x, from.max.x) : std::min(r.max.y, from.max.y);
+    const float side = std::max(lo - hi, 0.0f) + 0.1f * std::fabs(v.x * dir.y - v.y * dir.x);
     const float score = along + 2.0f * side;
     if (!best || score < best_score) {
       best = s;
@@ -226,7 +231,7 @@ void UiSystem::keys_phase(Input& in) {
     if (!mine && !as_back) continue;
     if (!k->condition_met() || !reachable(k->object())) continue;
     if (as_back) back_taken = true;
-    const bool hold = mine && !k->object().get_component<Button>();
+    const bool hold = mine && (k->hold || !k->object().get_component<Button>());
     m_due.emplace_back(k->object().handle(), hold);
     if (hold) {
       m_held_by_keys.push_back(k->object().handle());

@@ -42,7 +42,7 @@ GameObject& build_controls_panel(GameObject& canvas) {
   for (int i = 0; i < int(Action::Count); ++i) {
     const Action a = Action(i);
     const float x = (i < kRows) ? -560.0f : 20.0f;
-    const float y = -110.0f - float(i % kRows) * 48.0f;
+    const float y = -110.0f - float(i % kRows) * 42.0f;  // twelve rows above the bottom buttons
     Text& cap = ui::make_text(w, std::string("Caption_") + KeyBindings::name(a), {0.5f, 1}, {x + 150, y}, {300, 40},
                               KeyBindings::label(a), 22);
     cap.align = Text::Align::Left;
