@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "engine/key_shortcut.h"
 #include "engine/log.h"
@@ -19,6 +20,8 @@ constexpr float kStickFlick = 0.6f;  // a stick pushed past this moves the focus
 constexpr float kStickRest = 0.3f;   // and must come back under this before it moves it again
 constexpr int kMarkerSortOrder = 30000;
 const Vec4 kMarkerColor{1.0f, 0.82f, 0.2f, 1.0f};
+// A dark line round the gold one, so that the mark reads on a gold button and on a light floor alike.
+const Vec4 kMarkerOutline{0.03f, 0.04f, 0.07f, 0.95f};
 
 bool covers_screen(const Rect2& r, Vec2 screen) {
   return r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= screen.x - 0.5f && r.max.y >= screen.y - 0.5f;
@@ -163,8 +166,12 @@ void UiSystem::show_focus_marker() {
     Scene& s = engine().persistent_scene();
     marker = &ui::make_canvas(s, "FocusMarker", kMarkerSortOrder);
     marker->get_component<CanvasGroup>()->blocks_raycasts = false;
-    for (const char* edge : {"Top", "Bottom", "Left", "Right"}) {
-      Image& img = ui::make_image(*marker, edge, {0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, kMarkerColor);
+    // The outline's four edges first (drawn under), then the gold ones.
+    for (const char* edge :
+         {"Top_Outline", "Bottom_Outline", "Left_Outline", "Right_Outline", "Top", "Bottom", "Left", "Right"}) {
+      const bool outline = std::string_view(edge).find("Outline") != std::string_view::npos;
+      Image& img = ui::make_image(*marker, edge, {0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f},
+                                  outline ? kMarkerOutline : kMarkerColor);
       img.raycast_target = false;
       img.object().get_component<RectTransform>()->pivot = Vec2(0.0f);
     }
@@ -180,12 +187,14 @@ void UiSystem::show_focus_marker() {
   // Canvas units, +y up from the bottom-left corner; the frame sits just outside the widget.
   const float x0 = r.min.x / f - 6.0f, x1 = r.max.x / f + 6.0f;
   const float y0 = (h - r.max.y) / f - 6.0f, y1 = (h - r.min.y) / f + 6.0f;
-  const float t = 4.0f;
-  const Vec4 edges[4] = {
-      {x0, y1 - t, x1 - x0, t}, {x0, y0, x1 - x0, t}, {x0, y0, t, y1 - y0}, {x1 - t, y0, t, y1 - y0}};
+  const float t = 4.0f, o = 2.0f;  // the gold line, and the outline showing on each side of it
+  const float a0 = x0 - o, a1 = x1 + o, b0 = y0 - o, b1 = y1 + o, u = t + 2.0f * o;
+  const Vec4 edges[8] = {{a0, b1 - u, a1 - a0, u}, {a0, b0, a1 - a0, u},     {a0, b0, u, b1 - b0},
+                         {a1 - u, b0, u, b1 - b0}, {x0, y1 - t, x1 - x0, t}, {x0, y0, x1 - x0, t},
+                         {x0, y0, t, y1 - y0},     {x1 - t, y0, t, y1 - y0}};
   size_t i = 0;
   for (auto& child : marker->children()) {
-    if (i >= 4) break;
+    if (i >= 8) break;
     auto* rt = child->get_component<RectTransform>();
     rt->anchored_position = {edges[i].x, edges[i].y};
     rt->size = {edges[i].z, edges[i].w};

@@ -52,6 +52,9 @@ GameObject& panel(GameObject& parent, std::string name, const std::string& headi
 // The panel's main choice: the focus starts on it when the panel comes up on keys or a controller.
 void keys_start_here(Button& b) { add_key_shortcut(b.object(), Action::Count).focus_first = true; }
 
+// The panel's way back for Escape and the controller's B, with the key's hint on it.
+KeyShortcut& keys_back_here(Button& b) { return add_key_shortcut(b.object(), Action::Back, true); }
+
 // A level button: children 0 done mark, 1 lock, 2 current mark, then its number.
 GameObject& level_button(GameObject& parent, MainMenu& mm, const char* prefix, int index, Vec2 pos,
                          const std::string& caption) {
@@ -192,7 +195,7 @@ void build_second_menu(Scene& s) {
     Button& stay = second_button(box.object(), "Stay", {0.5f, 0.5f}, {-140, -60}, {220, 70}, "STAY", kGreen);
     GameObject* qp = &q;
     stay.on_click_add([qp] { qp->set_active(false); });
-    add_key_shortcut(stay.object(), Action::Count, true).focus_first = true;
+    keys_back_here(stay).focus_first = true;
     second_button(box.object(), "Quit", {0.5f, 0.5f}, {140, -60}, {220, 70}, "QUIT", kRed, &mm, "Quit");
     q.set_active(false);
     quit_question = &q;
@@ -232,7 +235,7 @@ void build_second_menu(Scene& s) {
       default:
         // QUIT asks first; it is also the home panel's way back, so Escape there asks too.
         b.on_click_add([quit_question] { quit_question->set_active(true); });
-        add_key_shortcut(b.object(), Action::Count, true);
+        keys_back_here(b);
         break;
     }
   }
@@ -255,6 +258,7 @@ void build_second_menu(Scene& s) {
       m->Activate_Panel(5);
     });
     Button& back = second_button(modes, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m] { m->Activate_Panel(0); });
   }
 
@@ -268,6 +272,7 @@ void build_second_menu(Scene& s) {
     }
     MainMenu* m = &mm;
     Button& back = second_button(p, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m] { m->Activate_Panel(1); });
     return &p;
   };
@@ -301,6 +306,7 @@ void build_second_menu(Scene& s) {
     keys_start_here(select);
     second_button(show, "LightsOff", {1, 0}, {-130, 60}, {220, 60}, "LIGHTS OFF", kGrey, &mm, "lightoff");
     Button& back = second_button(show, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m, o] {
       m->Activate_Panel(0);
       o->setposition();
@@ -346,6 +352,7 @@ void build_second_menu(Scene& s) {
     });
     MainMenu* m = &mm;
     Button& back = second_button(settings, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m] { m->Activate_Panel(0); });
   }
 

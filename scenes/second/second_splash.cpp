@@ -66,9 +66,10 @@ void build_second_splash(Scene& s) {
   Text& ph = second_text(profile, "Heading", {0.5f, 1}, {0, -60}, {900, 70}, "Your driver profile", 48, kGold);
   ph.bold = true;
   second_text(profile, "CharacterCaption", {0.5f, 1}, {0, -135}, {600, 40}, "Choose your driver", 28);
-  pp.selected_character = {"selected_character", {0.98f, 0.78f, 0.22f, 1}, {}};
+  // Chosen frames in green: the gold frame is the keys' focus.
+  pp.selected_character = {"selected_character", {0.3f, 0.85f, 0.45f, 1}, {}};
   pp.unselected_character = {"unselected_character", {0.3f, 0.34f, 0.42f, 1}, {}};
-  pp.selected_Flag = {"selected_Flag", {0.98f, 0.78f, 0.22f, 1}, {}};
+  pp.selected_Flag = {"selected_Flag", {0.3f, 0.85f, 0.45f, 1}, {}};
   pp.unselected_flag = {"unselected_flag", {0.3f, 0.34f, 0.42f, 1}, {}};
   for (int i = 0; i < 4; ++i) {
     Button& b =

@@ -194,7 +194,7 @@ TEST_F(SecondKeys, EscapeOnEachMenuPanelGoesBackAndAtHomeAsksBeforeQuitting) {
   EXPECT_TRUE(eng.quit_requested());
 }
 
-TEST_F(SecondKeys, EscapeOnEachCoursePanelIsItsWayBack) {
+TEST_F(SecondKeys, EscapeOnEachCourseAndParkingJamPanelIsItsWayBack) {
   struct Case {
     const char* open;   // the GamePlay operation that brings the panel up ("" plays on)
     const char* panel;  // closed by Escape ("" none: the result panels stay up while the menu loads)
@@ -220,6 +220,16 @@ TEST_F(SecondKeys, EscapeOnEachCoursePanelIsItsWayBack) {
       EXPECT_TRUE(shown(after));
     }
   }
+
+  // The parking jam: Escape pauses, and on its pause panel Escape resumes.
+  eng.load_scene_now(4);
+  frames(2);
+  tap(Key::Escape);
+  ASSERT_TRUE(shown("ParkingJam/Canvas/Pause_Panel"));
+  EXPECT_EQ(focus(), "ParkingJam/Canvas/Pause_Panel/resume");
+  tap(Key::Escape);
+  EXPECT_FALSE(shown("ParkingJam/Canvas/Pause_Panel"));
+  EXPECT_TRUE(shown("ParkingJam/Canvas/TETORIAL_CONVAS"));
 }
 
 TEST_F(SecondKeys, OnTheCourseEachButtonHasItsKeyAndHintAndTheIndicatorIsHeldAsItsButton) {
