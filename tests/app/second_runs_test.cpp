@@ -130,10 +130,11 @@ TEST_F(SecondRuns, KeysOrAControllerAloneGoFromTheSplashThroughTheMenuAndComplet
     const char* last_scene;
     const char* unlock;
     int coins;
+    const char* name;  // typed on the profile; null: a returning player, no profile
   };
-  for (const Case& c : {Case{"second_keyboard_only_driving.txt", "Driving_Course", "Total_level_Unlock0", 700},
-                        Case{"second_keyboard_only_parking.txt", "Main_Menu", "Total_level_Unlock1", 500},
-                        Case{"second_controller_only_parking.txt", "Main_Menu", "Total_level_Unlock1", 500}}) {
+  for (const Case& c : {Case{"second_keyboard_only_driving.txt", "Driving_Course", "Total_level_Unlock0", 700, "Ada"},
+                        Case{"second_keyboard_only_parking.txt", "Main_Menu", "Total_level_Unlock1", 500, nullptr},
+                        Case{"second_controller_only_parking.txt", "Main_Menu", "Total_level_Unlock1", 500, ""}}) {
     SCOPED_TRACE(c.script);
     std::ifstream script(std::string(KS_TEST_DATA) + "/app/scripts/" + c.script);
     std::string line;
@@ -153,10 +154,12 @@ TEST_F(SecondRuns, KeysOrAControllerAloneGoFromTheSplashThroughTheMenuAndComplet
     EXPECT_EQ(p["User_Coin"], c.coins);
     ASSERT_EQ(d["scenes"].size(), 1u);
     EXPECT_EQ(d["scenes"][0]["name"], c.last_scene);
-    if (std::string(c.last_scene) == "Driving_Course") {
-      EXPECT_EQ(p["player_name"], "Ada") << "typed into the name field";
-      EXPECT_EQ(p["character_index"], 2);
+    if (c.name) {
+      EXPECT_EQ(p["player_name"], c.name);
+      EXPECT_EQ(p["character_index"], 2) << "chosen and saved on the profile";
       EXPECT_EQ(p["flag_index"], 1);
+    }
+    if (std::string(c.last_scene) == "Driving_Course") {
       const auto* gp = object(d, "Driving_Course/GamePlay");
       ASSERT_NE(gp, nullptr);
       EXPECT_EQ((*gp)["GamePlay"]["currentlevelmode0"], 1) << "Enter on the completed panel: the next level";
