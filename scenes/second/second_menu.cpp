@@ -185,7 +185,7 @@ void build_second_menu(Scene& s) {
   second_button(top, "ShowMenu", {0, 0.5f}, {90, 0}, {140, 50}, "MENU", kGrey, &orbit, "SetCanvasItemsActive", 1);
   orbit.canvasItems = {panels_root, top};
 
-  // The question before leaving the game, over everything but the focus mark.
+  // The question before leaving the game, over the panels and the top bar.
   GameObject* quit_question = nullptr;
   {
     GameObject& q = ui::make_panel(canvas, "QuitPanel", {0, 0, 0, 0.6f});
