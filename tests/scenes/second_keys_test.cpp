@@ -4,7 +4,6 @@
 // as its button is, the driving readout and the on-screen pedals put away.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "engine/key_bindings.h"
@@ -155,23 +154,19 @@ TEST_F(SecondKeys, AControllerAloneWalksTheMenuTurnsTheShowroomBuysAndChoosesACa
 // Escape (the controller's B) on each kind of panel is that panel's way back; on the home panel it
 // asks before leaving, and only QUIT leaves.
 TEST_F(SecondKeys, EscapeOnEachMenuPanelGoesBackAndAtHomeAsksBeforeQuitting) {
-  struct Case {
-    const char* panel;
-    int back_to;  // the panel index shown after Escape
-  };
   // Panels by index: 0 home, 1 modes, 2 driving levels, 3 showroom, 4 settings, 5 parking levels.
-  const Case cases[] = {
-      {"ModePanel", 0}, {"DrivingLevels", 1}, {"ParkingLevels", 1}, {"ShowroomPanel", 0}, {"SettingsPanel", 0}};
   const char* names[] = {"HomePanel", "ModePanel", "DrivingLevels", "ShowroomPanel", "SettingsPanel", "ParkingLevels"};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.panel);
+  struct Case {
+    int panel;
+    int back_to;  // the panel shown after Escape
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{5, 1}, Case{3, 0}, Case{4, 0}}) {
+    SCOPED_TRACE(names[c.panel]);
     open_menu();
-    MainMenu::mm->Activate_Panel(
-        int(std::find_if(std::begin(names), std::end(names), [&](const char* n) { return std::string(n) == c.panel; }) -
-            std::begin(names)));
+    MainMenu::mm->Activate_Panel(c.panel);
     frames(1);
     tap(Key::Escape);
-    EXPECT_FALSE(shown(kPanels + c.panel));
+    EXPECT_FALSE(shown(kPanels + names[c.panel]));
     EXPECT_TRUE(shown(kPanels + names[c.back_to]));
     EXPECT_FALSE(shown(kMenu + "QuitPanel"));
   }
