@@ -151,6 +151,37 @@ TEST_F(SecondKeys, AControllerAloneWalksTheMenuTurnsTheShowroomBuysAndChoosesACa
   EXPECT_FALSE(eng.quit_requested());
 }
 
+// On keys the showroom turns by A/D and tilts by W/S within the drag's limits, while the arrows keep
+// moving the focus and leave the camera alone.
+TEST_F(SecondKeys, InTheShowroomTheLetterKeysTurnTheCameraAndTheArrowsMoveTheFocus) {
+  open_menu();
+  tap(Key::Down);
+  tap(Key::Down);
+  tap(Key::Return);
+  ASSERT_TRUE(shown(kPanels + "ShowroomPanel"));
+  auto* orbit = at("Main_Menu/rotatingcamera").get_component<CameraRoation>();
+  const float yaw = orbit->x;
+  key(Key::D, true);
+  run(1.0f);
+  key(Key::D, false);
+  EXPECT_NEAR(orbit->x - yaw, 90.0f, 3.0f);
+  key(Key::W, true);
+  run(2.0f);
+  key(Key::W, false);
+  EXPECT_FLOAT_EQ(orbit->y, 15.0f) << "tilted up to the drag's limit";
+  const float turned = orbit->x;
+  tap(Key::Left);
+  tap(Key::Right);
+  EXPECT_FLOAT_EQ(orbit->x, turned) << "the arrows are the focus's";
+  tap(Key::Escape);
+  ASSERT_TRUE(shown(kPanels + "HomePanel"));
+  const float at_home = orbit->x;
+  key(Key::D, true);
+  run(0.5f);
+  key(Key::D, false);
+  EXPECT_FLOAT_EQ(orbit->x, at_home) << "off the showroom the camera stands still";
+}
+
 // Escape (the controller's B) on each kind of panel is that panel's way back; on the home panel it
 // asks before leaving, and only QUIT leaves.
 TEST_F(SecondKeys, EscapeOnEachMenuPanelGoesBackAndAtHomeAsksBeforeQuitting) {
