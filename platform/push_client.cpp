@@ -78,6 +78,10 @@ std::optional<PushMessage> PushClient::parse_message(std::string_view payload, s
   } catch (const nlohmann::json::parse_error& e) {
     why = fmt::format("not JSON (at byte {})", e.byte);
     return std::nullopt;
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond a double's range (1e999) is an out_of_range, not a parse_error.
+    why = "not JSON (a number too large)";
+    return std::nullopt;
   }
   if (!doc.is_object()) {
     why = "not a JSON object";

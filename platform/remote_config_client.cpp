@@ -30,6 +30,14 @@ constexpr double kMaxThrottleSeconds = 3600.0;
 
 RemoteConfigClient* g_client = nullptr;
 
+// The first `n` bytes of a key or type for a reason line, never ending inside a character (the reason
+// is one log line and must stay UTF-8), with "..." when something was left out.
+std::string shortened(std::string_view text, size_t n) {
+  if (text.size() <= n) return std::string(text);
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xc0) == 0x80) --n;
+  return std::string(text.substr(0, n)) + "...";
+}
+
 std::string lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -321,6 +329,10 @@ std::optional<Values> RemoteConfigClient::parse_template(std::string_view text, 
   } catch (const nlohmann::json::parse_error& e) {
     why = fmt::format("not JSON (at byte {})", e.byte);
     return std::nullopt;
+  } catch (const nlohmann::json::exception&) {
+    // A number beyond a double's range (1e999) is an out_of_range, not a parse_error.
+    why = "not JSON (a number too large)";
+    return std::nullopt;
   }
   if (!doc.is_object()) {
     why = "the template is not a JSON object";
@@ -328,7 +340,7 @@ std::optional<Values> RemoteConfigClient::parse_template(std::string_view text, 
   }
   for (const auto& [k, v] : doc.items())
     if (k != "parameters" && k != "version") {
-      why = fmt::format("unknown field '{}'", k);
+      why = fmt::format("unknown field '{}'", shortened(k, 40));
       return std::nullopt;
     }
   auto params = doc.find("parameters");
@@ -342,7 +354,7 @@ std::optional<Values> RemoteConfigClient::parse_template(std::string_view text, 
   }
   Values out;
   for (const auto& [key, p] : params->items()) {
-    const std::string name = key.size() > 40 ? key.substr(0, 40) + "..." : key;
+    const std::string name = shortened(key, 40);
     if (key.empty() || key.size() > kMaxKeyLength) {
       why = fmt::format("parameter '{}': a key must have 1 to {} characters", name, kMaxKeyLength);
       return std::nullopt;
@@ -360,7 +372,7 @@ std::optional<Values> RemoteConfigClient::parse_template(std::string_view text, 
     else if (type == "string" && value.is_string() && value.get_ref<const std::string&>().size() <= kMaxTextLength)
       out.emplace(key, value.get<std::string>());
     else if (type != "bool" && type != "number" && type != "string") {
-      why = fmt::format("parameter '{}': unknown type '{}'", name, type.substr(0, 20));
+      why = fmt::format("parameter '{}': unknown type '{}'", name, shortened(type, 20));
       return std::nullopt;
     } else {
       why = fmt::format("parameter '{}': the value is not a {}{}", name, type,

@@ -1,11 +1,19 @@
 #include "platform/web_picture.h"
 
+#include <algorithm>
+#include <limits>
+#include <span>
+#include <utility>
 #include <vector>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO  // pictures come from memory only
-#define STBI_NO_HDR
+// A web picture is a PNG, a JPEG or a BMP: stb_image's other readers (and what they might hold)
+// stay out.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
 #include <stb_image.h>
 
 #include <fmt/format.h>
@@ -19,32 +27,108 @@ namespace ks {
 namespace {
 
 std::unique_ptr<Worker> g_media;
-
-struct Decoded {
-  bool ok = false;
-  std::string error;
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;
-};
+using Decoded = DecodedPicture;
 
 Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, const std::atomic<bool>* cancel) {
-  Decoded d;
-  if (url.empty()) {
-    d.error = "no address to load";
-    return d;
-  }
+  if (url.empty()) return {false, "no address to load", 0, 0, {}};
   http::Limits hl{limits.connect_timeout_ms, limits.total_timeout_ms, limits.max_bytes};
   const http::Result r = http::get(url, hl, cancel);
-  if (!r.ok) {
-    d.error = r.error;
+  if (!r.ok) return {false, r.error, 0, 0, {}};
+  return decode_picture(std::span(reinterpret_cast<const uint8_t*>(r.body.data()), r.body.size()), limits);
+}
+
+// A PNG whose first data chunk is empty makes stb_image copy zero bytes to a buffer it has not made
+// yet (memcpy from null: undefined, and the sanitizers stop on it). Empty data chunks carry nothing,
+// so they are left out of a copy; any other input comes back as it was.
+std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const size_t n = data.size();
+  if (n < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) return data;
+  // Chunks: length (4 bytes), type (4), data, CRC (4); the last one may be cut short.
+  std::vector<std::pair<size_t, size_t>> empty;  // [from, to) of each empty data chunk
+  for (size_t at = 8; at + 8 <= n;) {
+    const size_t length =
+        size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
+    const bool whole = length <= n - at - 8;
+    if (length == 0 && std::equal(data.begin() + long(at + 4), data.begin() + long(at + 8), "IDAT"))
+      empty.emplace_back(at, std::min(n, at + 12));
+    if (!whole) break;  // cut short: the decoder reads no further either
+    at += 12 + length;
+  }
+  if (empty.empty()) return data;
+  copy.clear();
+  size_t from = 0;
+  for (const auto& [a, b] : empty) {
+    copy.insert(copy.end(), data.begin() + long(from), data.begin() + long(a));
+    from = b;
+  }
+  copy.insert(copy.end(), data.begin() + long(from), data.end());
+  return copy;
+}
+
+// stb_image (as Debian ships it) builds each JPEG Huffman table into 257 entries without checking
+// that the table's 16 code counts add up to at most 256, as the format requires: a larger sum writes
+// past the table. Every table of every DHT segment is checked first, walking the markers as the
+// decoder does (entropy-coded data skipped up to the next marker).
+bool jpeg_huffman_tables_fit(std::span<const uint8_t> data) {
+  const size_t n = data.size();
+  // A JPEG starts with a marker (the decoder skips fill bytes before its SOI as before any other).
+  if (n < 2 || data[0] != 0xff) return true;
+  for (size_t i = 0; i + 1 < n;) {
+    if (data[i] != 0xff) {
+      ++i;
+      continue;
+    }
+    const uint8_t m = data[i + 1];
+    if (m == 0xff) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (m == 0x00 || m == 0x01 || m == 0xd8 || (m >= 0xd0 && m <= 0xd7)) {  // stuffing, markers alone
+      i += 2;
+      continue;
+    }
+    if (m == 0xd9 || i + 3 >= n) break;
+    const size_t length = size_t(data[i + 2]) << 8 | data[i + 3];
+    const size_t end = std::min(n, i + 2 + std::max<size_t>(length, 2));
+    if (m == 0xc4) {
+      // Past the end of the data the decoder reads zeros, so only the counts there can add up.
+      for (size_t p = i + 4; p < end;) {
+        size_t sum = 0;
+        for (size_t k = 0; k < 16 && p + 1 + k < n; ++k) sum += data[p + 1 + k];
+        if (sum > 256) return false;
+        p += 17 + sum;
+      }
+    }
+    i = std::max(end, i + 2);
+  }
+  return true;
+}
+
+}  // namespace
+
+DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits& limits) {
+  DecodedPicture d;
+  if (data.size() > limits.max_bytes || data.size() > size_t(std::numeric_limits<int>::max())) {
+    d.error = fmt::format("{} bytes, over the {}-byte limit", data.size(), limits.max_bytes);
     return d;
   }
-  const auto* bytes = reinterpret_cast<const stbi_uc*>(r.body.data());
-  const int len = int(r.body.size());
+  std::vector<uint8_t> copy;
+  data = without_empty_png_data(data, copy);
+  if (!jpeg_huffman_tables_fit(data)) {
+    d.error = "not a picture (a JPEG Huffman table of more than 256 codes)";
+    return d;
+  }
+  const int len = int(data.size());
   int w = 0, h = 0, n = 0;
   // The header alone first: a huge picture is refused before a byte of it is decoded.
-  if (!stbi_info_from_memory(bytes, len, &w, &h, &n)) {
+  if (!stbi_info_from_memory(data.data(), len, &w, &h, &n)) {
     d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown format");
+    return d;
+  }
+  if (w <= 0 || h <= 0) {
+    // stb_image reads a PNM header that stops short ("P5" and a NUL) as a picture of no pixels.
+    d.error = fmt::format("not a picture ({} x {} pixels)", w, h);
     return d;
   }
   if (w > limits.max_side || h > limits.max_side) {
@@ -55,9 +139,16 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
     d.error = fmt::format("{} x {} pixels, over the {}-pixel limit", w, h, limits.max_pixels);
     return d;
   }
-  stbi_uc* px = stbi_load_from_memory(bytes, len, &w, &h, &n, 4);
+  const int header_w = w, header_h = h;
+  stbi_uc* px = stbi_load_from_memory(data.data(), len, &w, &h, &n, 4);
   if (!px) {
     d.error = fmt::format("not a picture ({})", stbi_failure_reason() ? stbi_failure_reason() : "cannot decode");
+    return d;
+  }
+  if (w != header_w || h != header_h) {
+    // The limits above were judged on the header's size: a decoder that reads another one is refused.
+    stbi_image_free(px);
+    d.error = fmt::format("not a picture (a {} x {} header over {} x {} pixels)", header_w, header_h, w, h);
     return d;
   }
   d.rgba.assign(px, px + size_t(w) * size_t(h) * 4);
@@ -67,8 +158,6 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
   d.ok = true;
   return d;
 }
-
-}  // namespace
 
 Worker& media_worker() {
   if (!g_media) g_media = std::make_unique<Worker>("media");

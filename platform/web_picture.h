@@ -3,8 +3,11 @@
 // to the game as a texture at the start of a later frame. Byte, size and time limits keep a bad or
 // hostile address from costing memory or a frame: over any of them the request fails with a reason.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "engine/sequence.h"
 
@@ -27,6 +30,17 @@ class PictureRequest : public AsyncOperation {
   std::string error;  ///< why it failed: "HTTP status 404", "4100 x 10 pixels, over the 4096-pixel side"
   std::shared_ptr<Texture> texture;
 };
+
+/// A picture's bytes decoded into RGBA rows (top row first), or the reason they are refused: over the
+/// byte limit, not a picture stb_image reads, or over the side or pixel limit by its header (checked
+/// before a pixel is decoded). Any thread.
+struct DecodedPicture {
+  bool ok = false;
+  std::string error;
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+};
+DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits& limits);
 
 /// Starts a download (main thread); the request is done at the start of the frame after it ended.
 std::shared_ptr<PictureRequest> download_picture(const std::string& url);

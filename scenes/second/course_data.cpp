@@ -160,7 +160,8 @@ CourseData parse_course(std::string_view text, std::string_view source) {
   json doc;
   try {
     doc = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {
+    // A number too large for a double (1e999) is an out_of_range, not a parse_error.
     throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
   }
   Obj top(source, doc, "");

@@ -2,6 +2,9 @@
 // next level, restart, home, indicators) and the traffic light station beside it.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/render_components.h"
 #include "game/NewGameAsset/Script/trafficsigncontroll.h"
 #include "tests/game/second_fixture.h"
@@ -39,6 +42,34 @@ TEST_F(SecondGamePlay, CompletingTheHighestUnlockedLevelUnlocksTheNextAndPaysByI
     EXPECT_TRUE(is_shown(gp.complete_panel));
     EXPECT_FALSE(car().active_self());
   }
+}
+
+// A balance near either end of the counter: a reward or a fine stops at the end, never wraps.
+TEST_F(SecondGamePlay, CoinsStopAtTheEndsOfTheirCounter) {
+  constexpr int kTop = std::numeric_limits<int32_t>::max(), kBottom = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int from;
+    int64_t delta;
+    int after;
+  };
+  const Case cases[] = {{kTop - 50, 100, kTop},
+                        {kTop, 1000, kTop},
+                        {kBottom + 50, -100, kBottom},
+                        {0, int64_t(1000) * kTop, kTop},
+                        {-100, 100, 0}};
+  load();
+  for (const Case& c : cases) {
+    prefs->set_int("User_Coin", c.from);
+    add_user_coins(c.delta);
+    EXPECT_EQ(coins(), c.after) << c.from << " + " << c.delta;
+  }
+  // The completion reward (1000 per level index) stops too.
+  prefs->set_int("SelectedMode", 0);
+  prefs->set_int("SelectedLevel0", 2);
+  prefs->set_int("Total_level_Unlock0", 2);
+  prefs->set_int("User_Coin", kTop - 10);
+  load().GameComplete();
+  EXPECT_EQ(coins(), kTop);
 }
 
 TEST_F(SecondGamePlay, TheParkingCourseShowsItsLevelAndPutsTheCarOnItsStartPoint) {

@@ -58,6 +58,7 @@ TEST(PushText, MessagesAreReadStrictlyAndCleaned) {
       {R"({"sender": "shop", "notification": null})", ""},
       {std::string(5000, ' '), "5000 bytes, over the 4096-byte limit"},
       {"{\"sender\": ", "not JSON"},
+      {R"({"sender": "s", "data": {"n": 1e999}})", "not JSON (a number too large)"},
       {"[1]", "not a JSON object"},
       {R"({"data": {}})", "no \"sender\" text"},
       {R"({"sender": 7})", "no \"sender\" text"},

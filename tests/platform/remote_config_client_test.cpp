@@ -9,6 +9,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/utf8.h"
 #include "platform/http_fetch.h"
 #include "platform/remote_config_client.h"
 #include "tests/platform/test_http_server.h"
@@ -87,6 +88,7 @@ TEST(RemoteTemplate, AcceptsTypedParametersAndNamesWhatIsWrong) {
       {R"({"version": 3, "parameters": {"a": {"type": "string", "value": "x"}}})", ""},
       {R"({"parameters": {"a": {"type": "bool", "value": true}, "b": {"type": "number", "value": -2}}})", ""},
       {"{\"parameters\": {", "not JSON"},
+      {R"({"parameters": {"n": {"type": "number", "value": 1e999}}})", "not JSON (a number too large)"},
       {"[]", "not a JSON object"},
       {R"({"params": {}})", "unknown field 'params'"},
       {R"({"version": 1})", "no \"parameters\" object"},
@@ -106,6 +108,25 @@ TEST(RemoteTemplate, AcceptsTypedParametersAndNamesWhatIsWrong) {
       EXPECT_FALSE(values.has_value()) << c.text;
       EXPECT_NE(why.find(c.why), std::string::npos) << c.text << " -> " << why;
     }
+  }
+}
+
+// A reason names a long key, type or unknown field by its start, so that it stays one short line;
+// cut inside a character, the line would not be UTF-8 and the log would show a broken character.
+TEST(RemoteTemplate, AReasonCutsALongKeyTypeOrFieldBetweenCharacters) {
+  std::string key = "a";
+  for (int i = 0; i < 30; ++i) key += "\xc3\xa9";  // é: two bytes each, so byte 40 falls inside one
+  const std::string cases[] = {
+      R"({"parameters": {")" + key + R"(": {"type": "colour", "value": 1}}})",
+      R"({"parameters": {"k": {"type": ")" + key + R"(", "value": 1}}})",
+      R"({")" + key + std::string(400, '[') + R"(": 1})",  // an unknown field, as long as the file allows
+  };
+  for (const std::string& text : cases) {
+    std::string why;
+    EXPECT_FALSE(RemoteConfigClient::parse_template(text, why).has_value());
+    EXPECT_TRUE(is_valid_utf8(why)) << why;
+    EXPECT_NE(why.find("..."), std::string::npos) << why;
+    EXPECT_LT(why.size(), 120u) << why;
   }
 }
 

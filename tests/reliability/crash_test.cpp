@@ -1,13 +1,18 @@
-// The crash suite: the real game, headless, through a session that earns points and unlocks levels,
-// killed with SIGKILL at random moments. After every kill the store opens, passes SQLite's integrity
-// check, and holds every value committed before the kill and the points earned more than a second
-// before it. KS_CRASH_KILLS sets the number of kills (20 here; tools/soak runs more).
+// The crash suite: the real game, headless, through a session that earns points, unlocks levels and
+// now and then goes back to the menu to buy a car in the garage, killed with SIGKILL at random
+// moments. After every kill the store opens, passes SQLite's integrity check, and holds every value
+// committed before the kill: the unlocks, the cars bought (each purchase is saved at once), the points
+// earned more than a second before it less what the purchases took. KS_CRASH_KILLS sets the number of
+// kills (20 here; tools/soak runs more).
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,6 +28,7 @@ namespace ks::reliability {
 namespace {
 
 constexpr const char* kCompleted = "analytics: LEVEL COMPLETED FUNCTION CALLED";
+constexpr const char* kBought = "Main_Menu: bought ";
 constexpr int kLastNext = 8;  // "Next" from levels 0-8; level 9 is then replayed with "Restart"
 
 std::string integrity(const fs::path& file) {
@@ -40,15 +46,26 @@ std::string integrity(const fs::path& file) {
 }
 
 // Completes the level every two seconds of script time, walks levels 0-9 with "Next", then replays
-// level 9; a text is rewritten now and then so that writes of every type are in flight.
+// level 9; every third completion goes back to the menu instead, steps the garage to the next car,
+// buys it (when the points allow) and starts the next level from the menu. A text is rewritten now
+// and then so that writes of every type are in flight.
 std::string session_script(int completions) {
   std::string s;
   double t = 0.5;
-  for (int k = 0; k < completions; ++k, t += 2.0) {
+  for (int k = 0; k < completions; ++k) {
     s += fmt::format("at {:.2f} call //Game_Manager Complete_Fun\n", t);
     s += fmt::format("at {:.2f} set-pref text player_name \"round {}\"\n", t + 0.1, k);
-    s += fmt::format("at {:.2f} call //Game_Manager GP_Buttons_Fun \"{}\"\n", t + 1.0,
-                     k < kLastNext + 1 ? "Next" : "Restart");
+    if (k % 3 == 2) {
+      s += fmt::format("at {:.2f} load Main_Menu\n", t + 1.0);
+      s += fmt::format("at {:.2f} call //Main_Menu Vehicle_Selection 1\n", t + 2.5);
+      s += fmt::format("at {:.2f} call //Main_Menu BuyFun\n", t + 2.6);
+      s += fmt::format("at {:.2f} call //Main_Menu LevelSelect {}\n", t + 3.0, std::min(k + 1, kLastNext + 1));
+      t += 4.5;
+    } else {
+      s += fmt::format("at {:.2f} call //Game_Manager GP_Buttons_Fun \"{}\"\n", t + 1.0,
+                       k < kLastNext + 1 ? "Next" : "Restart");
+      t += 2.0;
+    }
   }
   s += fmt::format("at {:.2f} quit\n", t);
   return s;
@@ -69,7 +86,7 @@ TEST(CrashSuite, KilledAtRandomTheStoreKeepsWhatWasCommittedAndEarned) {
 
   std::mt19937 rng(20261224);
   std::uniform_int_distribution<int> kill_ms(200, 2500);
-  long survived = 0, values_checked = 0, completions_seen = 0;
+  long survived = 0, values_checked = 0, completions_seen = 0, purchases_seen = 0;
   for (long round = 0; round < kills; ++round) {
     SCOPED_TRACE(fmt::format("kill {}", round));
     int64_t points0 = 0, mode1_0 = 0;
@@ -99,6 +116,24 @@ TEST(CrashSuite, KilledAtRandomTheStoreKeepsWhatWasCommittedAndEarned) {
       if (l.at + std::chrono::seconds(1) < kill_at) ++early;
     }
     completions_seen += all;
+    // Purchases: the line comes before the car's flag and the points are saved, so a purchase whose
+    // line arrived more than a second before the kill is in the store, and none is without its line.
+    int64_t spent_seen = 0, spent_early = 0;
+    std::map<std::string, int> bought_early;  // flag key -> purchases
+    for (const Line& l : child.lines()) {
+      const size_t at = l.text.find(kBought);
+      if (at == std::string::npos) continue;
+      char key[64] = {};
+      int price = 0;
+      ASSERT_EQ(std::sscanf(l.text.c_str() + at + std::strlen(kBought), "%63s for %d points", key, &price), 2)
+          << l.text;
+      ++purchases_seen;
+      spent_seen += price;
+      if (l.at + std::chrono::seconds(1) < kill_at) {
+        spent_early += price;
+        ++bought_early[key];
+      }
+    }
     int64_t earned_early = 0, earned_most = 0;
     for (int k = 0; k < early; ++k) earned_early += points_of(k);
     for (int k = 0; k <= all; ++k) earned_most += points_of(k);  // one more may be in flight
@@ -106,16 +141,25 @@ TEST(CrashSuite, KilledAtRandomTheStoreKeepsWhatWasCommittedAndEarned) {
     ASSERT_EQ(integrity(store_file), "ok");
     auto store = PrefsStore::open(store_file);
     const int64_t points = store->get_int("Points");
-    EXPECT_GE(points, points0 + earned_early) << all << " completions, " << early << " a second before the kill";
-    EXPECT_LE(points, points0 + earned_most);
+    EXPECT_GE(points, points0 + earned_early - spent_seen)
+        << all << " completions, " << early << " a second before the kill; " << spent_seen << " points spent";
+    EXPECT_LE(points, points0 + earned_most - spent_early);
+    for (const auto& [key, n] : bought_early) {
+      EXPECT_EQ(store->get_int(key), 1) << key << " was bought " << n << " times more than a second before the kill";
+      ++values_checked;
+    }
+    // The name is rewritten each round: whatever survived is one of them, never a torn value.
+    const std::string name = store->get_string("player_name");
+    EXPECT_TRUE(name.empty() || name.rfind("round ", 0) == 0) << name;
     // The unlock is saved at once, before the completion's line is written: completing levels
     // 0..n-1 from a fresh store leaves "Mode1" at n.
     EXPECT_GE(store->get_int("Mode1"), std::max<int64_t>(mode1_0, std::min(all, kLastNext + 2)));
-    values_checked += 2;
+    values_checked += 3;
     if (!::testing::Test::HasFailure()) ++survived;
   }
-  std::printf("crash suite: %ld kills survived of %ld, %ld values checked, %ld completions seen\n", survived, kills,
-              values_checked, completions_seen);
+  std::printf(
+      "crash suite: %ld kills survived of %ld, %ld values checked, %ld completions and %ld garage purchases seen\n",
+      survived, kills, values_checked, completions_seen, purchases_seen);
   fs::remove_all(dir);
 }
 

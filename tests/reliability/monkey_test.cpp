@@ -1,16 +1,18 @@
 // The monkey suite: a seeded generator of player input and bad calls across every scene of the build
-// table and every level the level file offers, run in the real game set-up (headless stand-ins,
-// real saved store, advert gateway). It clicks whatever is pressable at that moment, presses keys,
+// table and every level its generation offers (the classic levels file; the second generation's
+// driving and parking courses), run in the real game set-up (headless stand-ins, real saved store,
+// advert gateway). It clicks whatever is pressable at that moment, presses keys,
 // drags, touches, and calls the operations of whatever components exist with arguments of every
 // type, wrong ones and extreme ones included. Nothing may crash, throw past the frame loop or
 // raise a sanitizer report, and the frame loop must keep running. KS_MONKEY_EVENTS sets the number
-// of events (10^4 here; tools/soak runs 10^6), KS_MONKEY_SEED the seed.
+// of events of each generation (10^4 here; tools/soak runs 10^6), KS_MONKEY_SEED the seed.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -26,9 +28,11 @@
 #include "engine/prefs_store.h"
 #include "engine/random.h"
 #include "engine/ui.h"
+#include "game/saved_state/saved_keys.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/level_launch.h"
 #include "scenes/scene_table.h"
+#include "scenes/second/course_data.h"
 #include "tests/reliability/child_process.h"
 
 namespace fs = std::filesystem;
@@ -36,9 +40,14 @@ namespace fs = std::filesystem;
 namespace ks::reliability {
 namespace {
 
+// Starts the offered level `level` (an index into the generation's list) with a vehicle and weather
+// of the monkey's choosing, wrong ones included.
+using LevelLauncher = std::function<void(Engine& e, int level, int vehicle, const char* weather)>;
+
 class Monkey {
  public:
-  Monkey(Engine& e, uint64_t seed, std::vector<int> levels) : m_e(e), m_rng(seed), m_levels(std::move(levels)) {}
+  Monkey(Engine& e, uint64_t seed, int levels, LevelLauncher launch)
+      : m_e(e), m_rng(seed), m_levels(levels), m_launch(std::move(launch)) {}
 
   struct Counts {
     long events = 0, clicks = 0, keys = 0, pointer = 0, touches = 0, calls = 0, calls_refused = 0, loads = 0,
@@ -174,9 +183,9 @@ class Monkey {
     ++m_counts.loads;
   }
   void launch_level() {
-    if (m_levels.empty()) return load_scene();
+    if (m_levels == 0) return load_scene();
     static const char* weathers[] = {"day", "night", "parking", "snow"};
-    launch_classic_level(m_e, m_levels[size_t(roll(0, int(m_levels.size()) - 1))], roll(-1, 6), weathers[roll(0, 3)]);
+    m_launch(m_e, roll(0, m_levels - 1), roll(-1, 6), weathers[roll(0, 3)]);
     ++m_counts.levels;
   }
 
@@ -187,25 +196,61 @@ class Monkey {
   };
   Engine& m_e;
   std::mt19937_64 m_rng;
-  std::vector<int> m_levels;
+  int m_levels;
+  LevelLauncher m_launch;
   std::vector<ObjectHandle> m_pressable;
   std::vector<OpPick> m_ops;
   Counts m_counts;
 };
 
-TEST(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
+// What the monkey plays: a generation's build table and how its offered levels start.
+struct Played {
+  const char* name;
+  Generation generation;
+};
+
+// Every classic level the levels file offers, started as the command line's --level does.
+LevelLauncher classic_levels(int& count) {
+  std::vector<int> levels;
+  const ClassicLevels file = load_classic_levels(classic_levels_file());
+  for (size_t i = 0; i < file.levels.size(); ++i)
+    if (file.levels[i].kind != LevelKind::Empty) levels.push_back(int(i));
+  count = int(levels.size());
+  return [levels](Engine& e, int pick, int vehicle, const char* weather) {
+    launch_classic_level(e, levels[size_t(pick)], vehicle, weather);
+  };
+}
+
+// Every driving and parking course level, chosen as the second menu's level buttons choose them
+// (the mode, the level and the car written, then the course scene loaded).
+LevelLauncher second_levels(int& count) {
+  const CourseData course = load_course(course_file());
+  const int driving = int(course.driving.size());
+  count = driving + int(course.parking.size());
+  return [driving](Engine& e, int pick, int vehicle, const char*) {
+    const int mode = pick < driving ? 0 : 1;
+    PrefsStore& prefs = e.prefs();
+    prefs.set_int(saved_keys::SelectedMode, mode);
+    prefs.set_int(saved_keys::selected_level_key(mode), mode == 0 ? pick : pick - driving);
+    prefs.set_int(saved_keys::SelectedVehicle, vehicle);
+    e.load_scene(e.scene_index(mode == 0 ? "Driving_Course" : "Parking_Course"));
+  };
+}
+
+class MonkeySuite : public ::testing::TestWithParam<Played> {};
+
+TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
+  const Played played = GetParam();
   const long events = env_count("KS_MONKEY_EVENTS", 10000);
   const uint64_t seed = uint64_t(env_count("KS_MONKEY_SEED", 1));
-  const fs::path dir = fs::temp_directory_path() / fmt::format("ks_monkey_{}", getpid());
+  const fs::path dir = fs::temp_directory_path() / fmt::format("ks_monkey_{}_{}", getpid(), played.name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   log_reset();
   log_set_stderr(false);
 
-  std::vector<int> levels;
-  const ClassicLevels file = load_classic_levels(classic_levels_file());
-  for (size_t i = 0; i < file.levels.size(); ++i)
-    if (file.levels[i].kind != LevelKind::Empty) levels.push_back(int(i));
+  int offered = 0;
+  LevelLauncher launch = played.generation == Generation::Second ? second_levels(offered) : classic_levels(offered);
 
   long frames = 0, scenes = 0;
   {
@@ -213,7 +258,7 @@ TEST(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
     PhysicsWorld physics;
     UiSystem ui;
     set_click_handler([](GameObject& target) { return UiSystem::instance() && UiSystem::instance()->click(target); });
-    register_scenes(e);
+    register_scenes(e, played.generation);
     scenes = e.scene_count();
     rng().reseed(seed);
     auto prefs = PrefsStore::open(dir / "prefs.sqlite");
@@ -224,7 +269,7 @@ TEST(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
     RunSetup setup{opt, dir, 0};
     start_game(e, setup);
 
-    Monkey monkey(e, seed, levels);
+    Monkey monkey(e, seed, offered, launch);
     std::mt19937 pace(uint32_t(seed) + 7);
     for (long i = 0; i < events;) {
       e.input().begin_frame();
@@ -240,10 +285,10 @@ TEST(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
     EXPECT_EQ(e.time().frame_count, before + 10) << "the frame loop stopped";
     const auto& c = monkey.counts();
     std::printf(
-        "monkey suite: %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "
-        "their argument, %ld scene loads, %ld level starts) over %ld frames, %ld scenes, %zu levels\n",
-        c.events, c.clicks, c.keys, c.pointer, c.touches, c.calls, c.calls_refused, c.loads, c.levels, frames, scenes,
-        levels.size());
+        "monkey suite (%s): %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "
+        "their argument, %ld scene loads, %ld level starts) over %ld frames, %ld scenes, %d levels\n",
+        played.name, c.events, c.clicks, c.keys, c.pointer, c.touches, c.calls, c.calls_refused, c.loads, c.levels,
+        frames, scenes, offered);
     stop_game(e);
     e.set_prefs(nullptr);
   }
@@ -251,6 +296,11 @@ TEST(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
   log_reset();
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Generations, MonkeySuite,
+                         ::testing::Values(Played{"classic", Generation::Classic},
+                                           Played{"second", Generation::Second}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ks::reliability

@@ -1,8 +1,9 @@
-// The soak: a long headless session that cycles through every offered level, starting each, driving
-// it a while and completing it. After the first cycle the process's memory, open files, threads and
-// live sequences are taken as the baseline; at the end memory must be within 5 % of it and the
-// others no higher. KS_SOAK_GAME_SECONDS sets the game time (here two cycles; tools/soak runs two
-// hours).
+// The soak: a long headless session that cycles through every offered level of a generation (the
+// classic levels; the second generation's driving and parking courses), starting each, driving it a
+// while and completing it. After the first cycle the process's memory, open files, threads and live
+// sequences are taken as the baseline; at the end memory must be within 5 % of it and the others no
+// higher. KS_SOAK_GAME_SECONDS sets the game time of each generation (here two cycles; tools/soak
+// runs two hours).
 #include <dirent.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,11 @@
 #include "engine/prefs_store.h"
 #include "engine/random.h"
 #include "engine/ui.h"
+#include "game/saved_state/saved_keys.h"
 #include "scenes/game_play/level_data.h"
 #include "scenes/level_launch.h"
 #include "scenes/scene_table.h"
+#include "scenes/second/course_data.h"
 #include "tests/reliability/child_process.h"
 
 namespace fs = std::filesystem;
@@ -51,27 +55,79 @@ Usage usage(Engine& e) {
   return u;
 }
 
-void call_manager(Engine& e, const char* op) {
-  if (GameObject* gm = e.find_path("//Game_Manager"))
+void call_on(Engine& e, const char* path, const char* op) {
+  if (GameObject* gm = e.find_path(path))
     if (Component* c = gm->find_op_owner(op)) c->call_op(op);
 }
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kSecondsPerLevel = 20.0f;
 
-TEST(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
-  std::vector<int> levels;
-  const ClassicLevels file = load_classic_levels(classic_levels_file());
-  for (size_t i = 0; i < file.levels.size(); ++i)
-    if (file.levels[i].kind != LevelKind::Empty) levels.push_back(int(i));
-  ASSERT_FALSE(levels.empty());
-  const double cycle_seconds = double(levels.size()) * kSecondsPerLevel;
+// A generation's levels as the soak plays them: how many, how the i-th starts, and what the player
+// does on frame f of a level of n frames besides holding the throttle.
+struct SoakPlan {
+  const char* name;
+  Generation generation;
+  std::function<int()> levels;
+  std::function<void(Engine&, int)> launch;
+  std::function<void(Engine&, long f, long n)> act;
+};
+
+// Classic: into the car and belted up once the opening is over; completed a second before the next.
+SoakPlan classic_plan() {
+  auto offered = std::make_shared<std::vector<int>>();
+  return {
+      "classic", Generation::Classic,
+      [offered] {
+        const ClassicLevels file = load_classic_levels(classic_levels_file());
+        for (size_t i = 0; i < file.levels.size(); ++i)
+          if (file.levels[i].kind != LevelKind::Empty) offered->push_back(int(i));
+        return int(offered->size());
+      },
+      [offered](Engine& e, int i) { launch_classic_level(e, (*offered)[size_t(i)], i % 3, i % 2 ? "night" : "day"); },
+      [](Engine& e, long f, long n) {
+        if (f == 120) call_on(e, "//Game_Manager", "EnterVehicleFun");
+        if (f == 180) call_on(e, "//Game_Manager", "SeatBletMnage");
+        if (f == n - 60) call_on(e, "//Game_Manager", "Complete_Fun");
+      }};
+}
+
+// Second generation: each driving level, then each parking level, chosen as the menu's level buttons
+// choose them; the countdown is started and the level completed a second before the next.
+SoakPlan second_plan() {
+  auto driving = std::make_shared<int>(0);
+  return {"second", Generation::Second,
+          [driving] {
+            const CourseData course = load_course(course_file());
+            *driving = int(course.driving.size());
+            return *driving + int(course.parking.size());
+          },
+          [driving](Engine& e, int i) {
+            const int mode = i < *driving ? 0 : 1;
+            e.prefs().set_int(saved_keys::SelectedMode, mode);
+            e.prefs().set_int(saved_keys::selected_level_key(mode), mode == 0 ? i : i - *driving);
+            e.prefs().set_int(saved_keys::SelectedVehicle, i % 3);
+            e.load_scene(e.scene_index(mode == 0 ? "Driving_Course" : "Parking_Course"));
+          },
+          [](Engine& e, long f, long n) {
+            if (f == 120) call_on(e, "//GamePlay", "letsgo");
+            if (f == n - 60) call_on(e, "//GamePlay", "GameComplete");
+          }};
+}
+
+class SoakSuite : public ::testing::TestWithParam<SoakPlan> {};
+
+TEST_P(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
+  const SoakPlan plan = GetParam();
+  const int level_count = plan.levels();
+  ASSERT_GT(level_count, 0);
+  const double cycle_seconds = double(level_count) * kSecondsPerLevel;
   // Whole cycles, so that the end is compared with the same moment of the first cycle.
   const long wanted = env_count("KS_SOAK_GAME_SECONDS", long(2 * cycle_seconds));
   const long total_cycles = std::max(2L, long(std::ceil(double(wanted) / cycle_seconds)));
   const double game_seconds = double(total_cycles) * cycle_seconds;
 
-  const fs::path dir = fs::temp_directory_path() / fmt::format("ks_soak_{}", getpid());
+  const fs::path dir = fs::temp_directory_path() / fmt::format("ks_soak_{}_{}", getpid(), plan.name);
   fs::remove_all(dir);
   fs::create_directories(dir);
   log_reset();
@@ -81,7 +137,7 @@ TEST(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
     PhysicsWorld physics;
     UiSystem ui;
     set_click_handler([](GameObject& target) { return UiSystem::instance() && UiSystem::instance()->click(target); });
-    register_scenes(e);
+    register_scenes(e, plan.generation);
     auto prefs = PrefsStore::open(dir / "prefs.sqlite");
     e.set_prefs(prefs.get());
     Options opt;
@@ -94,18 +150,15 @@ TEST(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
     long frames = 0, starts = 0, cycles = 0;
     const long frames_per_level = long(kSecondsPerLevel / kDt);
     for (double t = 0; cycles < total_cycles; ++cycles) {
-      for (size_t i = 0; i < levels.size(); ++i) {
-        launch_classic_level(e, levels[i], int(i % 3), i % 2 ? "night" : "day");
+      for (int i = 0; i < level_count; ++i) {
+        plan.launch(e, i);
         ++starts;
         for (long f = 0; f < frames_per_level; ++f, ++frames, t += kDt) {
           e.input().begin_frame();
           // Drive: throttle most of the time, a turn now and then.
           e.input().set_key(Key::Up, f % 240 < 200);
           e.input().set_key(Key::Left, f % 480 > 400);
-          // Into the car and belted up once the opening is over; completed a second before the next.
-          if (f == 120) call_manager(e, "EnterVehicleFun");
-          if (f == 180) call_manager(e, "SeatBletMnage");
-          if (f == frames_per_level - 60) call_manager(e, "Complete_Fun");
+          plan.act(e, f, frames_per_level);
           e.frame(kDt);
           if (e.quit_requested()) break;
         }
@@ -117,10 +170,11 @@ TEST(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
     }
     now = usage(e);
     std::printf(
-        "soak: %.0f s of game time, %ld cycles of %zu levels, %ld level starts, %ld frames; memory %ld kB after the "
+        "soak (%s): %.0f s of game time, %ld cycles of %d levels, %ld level starts, %ld frames; memory %ld kB after "
+        "the "
         "first cycle, %ld kB at the end (%+.1f %%); open files %ld -> %ld; threads %ld -> %ld; live sequences %zu -> "
         "%zu\n",
-        game_seconds, cycles, levels.size(), starts, frames, baseline.rss_kb, now.rss_kb,
+        plan.name, game_seconds, cycles, level_count, starts, frames, baseline.rss_kb, now.rss_kb,
         100.0 * double(now.rss_kb - baseline.rss_kb) / double(baseline.rss_kb), baseline.fds, now.fds, baseline.threads,
         now.threads, baseline.sequences, now.sequences);
     EXPECT_LE(double(now.rss_kb), double(baseline.rss_kb) * 1.05);
@@ -134,6 +188,9 @@ TEST(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
   log_reset();
   fs::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Generations, SoakSuite, ::testing::Values(classic_plan(), second_plan()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ks::reliability

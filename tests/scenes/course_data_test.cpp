@@ -111,6 +111,8 @@ TEST(CourseFile, BrokenFilesNameTheFieldAndTheReason) {
     EXPECT_EQ(reason_of(j.dump()), std::string("course.json: ") + c.message);
   }
   EXPECT_EQ(reason_of("[1").rfind("course.json: not valid JSON: ", 0), 0u);
+  // A number beyond a double is nlohmann's out_of_range, not its parse_error: refused all the same.
+  EXPECT_EQ(reason_of(R"({"vehicles": [{"price": 1e999}]})").rfind("course.json: not valid JSON: ", 0), 0u);
 }
 
 // A folder of assets holding only a course file, for the scene builders to read.

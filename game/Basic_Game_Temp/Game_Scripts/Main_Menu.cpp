@@ -402,6 +402,7 @@ void Main_Menu::BuyFun() {
     show(Not_Enough_Cashh_Panel);
     return;
   }
+  log_info("Main_Menu: bought {} for {} points", key, price);
   store().set_int(key, 1);
   store().save();
   store().set_int(k::Points, store().get_int(k::Points) - price);

@@ -1,5 +1,9 @@
 #include "game/GameAssets/Scripts/GamePlay.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
@@ -22,7 +26,13 @@ void set_int(std::string_view key, int v) {
 }
 }  // namespace
 
-void add_user_coins(int delta) { set_int(saved_keys::User_Coin, get_int(saved_keys::User_Coin) + delta); }
+void add_user_coins(int64_t delta) {
+  // Saturating, as the classic points are: a balance at the top of its counter stays there instead
+  // of wrapping round to a debt.
+  const int32_t step =
+      int32_t(std::clamp<int64_t>(delta, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  set_int(saved_keys::User_Coin, saved_keys::saturating_add(get_int(saved_keys::User_Coin), step));
+}
 
 GamePlay::GamePlay() {
   register_op("gamestart", [this] { gamestart(); });
@@ -179,8 +189,8 @@ void GamePlay::GameComplete() {
   const int m = mode();
   const std::string unlock_key = saved_keys::total_level_unlock_key(m);
   if (currentlevelmode0 == get_int(unlock_key)) {
-    set_int(unlock_key, get_int(unlock_key) + 1);
-    add_user_coins(1000 * get_int(saved_keys::selected_level_key(m)));
+    set_int(unlock_key, saved_keys::saturating_add(get_int(unlock_key), 1));
+    add_user_coins(int64_t(1000) * get_int(saved_keys::selected_level_key(m)));
   }
   if (GameObject* car = driven_car()) car->set_active(false);
   show(adspanel);

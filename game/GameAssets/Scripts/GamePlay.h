@@ -12,6 +12,7 @@
 //
 // The fail latch "Fail" of the course judge is cleared here at creation, so that each level can be
 // lost for lack of lives again.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,8 @@ class GamePlay : public Component {
   void resume_like(const ObjRef& panel);
 };
 
-/// The saved coin balance "User_Coin" changed by `delta` (no lower bound).
-void add_user_coins(int delta);
+/// The saved coin balance "User_Coin" changed by `delta` (it may go below zero); it stops at the ends
+/// of its 32-bit counter rather than wrapping.
+void add_user_coins(int64_t delta);
 
 }  // namespace ks
