@@ -502,7 +502,9 @@ void collect_subtree(const GameObject& o, const Canvas& root, const Frame& paren
   const Vec4 tint = sel ? sel->state_color(usable && sel->interactable) : Vec4(1.0f);
   for (int i = 0; i < n_graphics; ++i)
     out.push_back({graphics[i], f.rect, f.scale.y, alpha, tint, raycast && graphics[i]->raycast_target, &root});
-  for (const auto& ch : o.children()) collect_subtree(*ch, root, f, alpha, raycast, usable, false, out);
+  // Hidden panels are most of a big canvas's children: pass them over without a call each.
+  for (const auto& ch : o.children())
+    if (ch->active_in_hierarchy()) collect_subtree(*ch, root, f, alpha, raycast, usable, false, out);
 }
 
 }  // namespace
