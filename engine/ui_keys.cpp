@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,16 +28,9 @@ bool covers_screen(const Rect2& r, Vec2 screen) {
   return r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= screen.x - 0.5f && r.max.y >= screen.y - 0.5f;
 }
 
-const Canvas* root_canvas_of(const GameObject& o) {
-  const Canvas* found = nullptr;
-  for (const GameObject* g = &o; g; g = g->parent())
-    if (const Canvas* c = g->get_component<Canvas>()) found = c;
-  return found;
-}
-
 Selectable* live_selectable(GameObject& o) {
   for (const auto& c : o.components())
-    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->is_interactable()) return s;
+    if (auto* s = cast_component<Selectable>(c.get()); s && s->is_interactable()) return s;
   return nullptr;
 }
 
@@ -51,21 +45,41 @@ bool named_like_back(const GameObject& o) {
 int UiSystem::top_blocker() {
   refresh_list();
   const Vec2 screen = engine().input().screen_size();
+  if (m_blocker != -2 && screen == m_blocker_screen) return m_blocker;
+  m_blocker = -1;
+  m_blocker_screen = screen;
   for (size_t i = m_list.size(); i-- > 0;)
-    if (m_list[i].raycast && covers_screen(m_list[i].rect, screen)) return int(i);
-  return -1;
+    if (m_list[i].raycast && covers_screen(m_list[i].rect, screen)) {
+      m_blocker = int(i);
+      break;
+    }
+  return m_blocker;
 }
 
 int UiSystem::entry_of(const GameObject& o) {
   refresh_list();
-  for (size_t i = m_list.size(); i-- > 0;)
-    if (&m_list[i].graphic->object() == &o) {
-      if (m_list[i].raycast) return int(i);
-      // A touch-only widget put away for the keys is still there for its own key (the hard brake).
-      const auto* t = o.get_component<TouchOnly>();
-      return t && !t->visible() ? int(i) : -1;
+  if (!m_entry_table_built) {
+    size_t cap = 16;
+    while (cap < m_list.size() * 2) cap *= 2;
+    m_entry_table.assign(cap, {nullptr, -1});
+    // In list order, so an object with several graphics keeps its last (topmost) entry.
+    for (size_t i = 0; i < m_list.size(); ++i) {
+      const GameObject* g = &m_list[i].graphic->object();
+      size_t h = (reinterpret_cast<uintptr_t>(g) >> 4) & (cap - 1);
+      while (m_entry_table[h].first && m_entry_table[h].first != g) h = (h + 1) & (cap - 1);
+      m_entry_table[h] = {g, int(i)};
     }
-  return -1;
+    m_entry_table_built = true;
+  }
+  const size_t mask = m_entry_table.size() - 1;
+  size_t h = (reinterpret_cast<uintptr_t>(&o) >> 4) & mask;
+  while (m_entry_table[h].first && m_entry_table[h].first != &o) h = (h + 1) & mask;
+  if (!m_entry_table[h].first) return -1;
+  const size_t i = size_t(m_entry_table[h].second);
+  if (m_list[i].raycast) return int(i);
+  // A touch-only widget put away for the keys is still there for its own key (the hard brake).
+  const auto* t = o.get_component<TouchOnly>();
+  return t && !t->visible() ? int(i) : -1;
 }
 
 bool UiSystem::reachable(const GameObject& o) {
@@ -82,16 +96,15 @@ void UiSystem::navigable(std::vector<Selectable*>& out) {
   for (size_t i = size_t(blocker + 1); i < m_list.size(); ++i) {
     const UiDrawEntry& e = m_list[i];
     if (!e.raycast) continue;
+    // With no panel up, only a navigable screen's widgets take the focus (not the gameplay canvas,
+    // whose arrows drive): settled before any walk over the widget's components.
+    if (blocker < 0 && !(e.canvas && e.canvas->keyboard_navigation)) continue;
     // A widget drawn by its children (a slider's track and handle) is found from them.
     GameObject* owner = resolve(e.graphic);
     if (!owner) continue;
     GameObject& o = *owner;
     Selectable* s = live_selectable(o);
     if (!s || std::find(out.begin(), out.end(), s) != out.end()) continue;
-    if (blocker < 0) {
-      const Canvas* root = root_canvas_of(o);
-      if (!root || !root->keyboard_navigation) continue;
-    }
     out.push_back(s);
   }
   std::stable_sort(out.begin(), out.end(), [this](Selectable* a, Selectable* b) {
