@@ -283,6 +283,18 @@ TEST_F(SecondKeys, EscapeOnEachCourseAndParkingJamPanelIsItsWayBack) {
   EXPECT_TRUE(shown("ParkingJam/Canvas/TETORIAL_CONVAS"));
 }
 
+TEST_F(SecondKeys, TheStartPromptNamesTheControlsOfTheDeviceInUse) {
+  prefs->set_int(saved_keys::SelectedMode, 1);
+  eng.load_scene_now(3);
+  frames(2);
+  const Text* line = at("Parking_Course/Canvas/letsbegintherace/Keys").get_component<Text>();
+  EXPECT_EQ(line->text.rfind("Arrows or WASD", 0), 0u) << line->text;
+  pad_tap(PadButton::DPadLeft);
+  EXPECT_EQ(line->text.rfind("Right trigger", 0), 0u) << line->text;
+  tap(Key::Left);
+  EXPECT_EQ(line->text.rfind("Arrows or WASD", 0), 0u) << line->text;
+}
+
 TEST_F(SecondKeys, OnTheCourseEachButtonHasItsKeyAndHintAndTheIndicatorIsHeldAsItsButton) {
   open_course(0);
   const std::string c = course() + "Canvas/";
