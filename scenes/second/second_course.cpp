@@ -436,7 +436,11 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   second_text(ready, "Text", {0.5f, 0.5f}, {0, 80}, {900, 90}, mode == 0 ? "Drive carefully!" : "Park in the green bay",
               56, kGold)
       .bold = true;
-  second_text(ready, "Keys", {0.5f, 0.5f}, {0, 20}, {1000, 40}, "Arrows or WASD to drive, Space to brake", 26);
+  Text& controls_line = second_text(ready, "Keys", {0.5f, 0.5f}, {0, 20}, {1000, 40},
+                                    "Arrows or WASD to drive, Space to brake, Q / E to signal", 26);
+  auto& by_device = controls_line.object().add_component<DeviceText>();
+  by_device.keys = controls_line.text;
+  by_device.pad = "Right trigger to drive, left trigger to brake, LB / RB to signal";
   // The parking course has no instruction pages: its prompt carries the level's rule.
   if (mode == 1 && chosen >= 0 && size_t(chosen) < levels.size())
     second_text(ready, "Rule", {0.5f, 0.5f}, {0, 170}, {1000, 50}, levels[size_t(chosen)].rule, 26).wrap = true;

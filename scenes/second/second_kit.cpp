@@ -32,6 +32,13 @@ void CoinReadout::on_update() {
   if (Text* t = object().get_component<Text>()) t->text = std::to_string(coins);
 }
 
+void DeviceText::on_update() {
+  const int pad_in_use = engine().input().last_device() == InputDevice::Pad ? 1 : 0;
+  if (pad_in_use == m_shown) return;
+  m_shown = pad_in_use;
+  if (Text* t = object().get_component<Text>()) t->set_text(pad_in_use ? pad : keys);
+}
+
 void ShowroomKeys::on_late_update() {
   const MainMenu* mm = MainMenu::mm;
   CameraRoation* orbit = object().get_component<CameraRoation>();

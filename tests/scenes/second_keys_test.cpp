@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/key_bindings.h"
 #include "engine/key_shortcut.h"
@@ -151,6 +152,30 @@ TEST_F(SecondKeys, AControllerAloneWalksTheMenuTurnsTheShowroomBuysAndChoosesACa
   EXPECT_FALSE(eng.quit_requested());
 }
 
+// Every rectangle of the menu and the course screens, the key hints, the quit question and the driving
+// readout among them, stays inside the window from 4:3 to 21:9.
+TEST_F(SecondKeys, TheMenuAndTheCourseScreensWithTheirHintsFitEveryWindow) {
+  auto fits = [&](const std::string& canvas) {
+    std::vector<RectTransform*> rects;
+    at(canvas).get_components_in_children(rects, true);
+    ASSERT_GT(rects.size(), 20u) << canvas;
+    for (Vec2 size : {Vec2(800, 600), Vec2(1280, 720), Vec2(2560, 1080)}) {
+      eng.input().set_screen_size(size);
+      for (RectTransform* rt : rects) {
+        const Rect2 r = rt->screen_rect();
+        EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= size.x + 0.5f && r.max.y <= size.y + 0.5f)
+            << rt->object().path() << " at " << size.x << "x" << size.y;
+      }
+    }
+    eng.input().set_screen_size({1280, 720});
+  };
+  open_menu();
+  fits("Main_Menu/Canvas");
+  open_course(0);
+  fits("Driving_Course/Canvas");
+  fits("Driving_Course/rcccanvas");
+}
+
 // On keys the showroom turns by A/D and tilts by W/S within the drag's limits, while the arrows keep
 // moving the focus and leave the camera alone.
 TEST_F(SecondKeys, InTheShowroomTheLetterKeysTurnTheCameraAndTheArrowsMoveTheFocus) {
@@ -256,6 +281,18 @@ TEST_F(SecondKeys, EscapeOnEachCourseAndParkingJamPanelIsItsWayBack) {
   tap(Key::Escape);
   EXPECT_FALSE(shown("ParkingJam/Canvas/Pause_Panel"));
   EXPECT_TRUE(shown("ParkingJam/Canvas/TETORIAL_CONVAS"));
+}
+
+TEST_F(SecondKeys, TheStartPromptNamesTheControlsOfTheDeviceInUse) {
+  prefs->set_int(saved_keys::SelectedMode, 1);
+  eng.load_scene_now(3);
+  frames(2);
+  const Text* line = at("Parking_Course/Canvas/letsbegintherace/Keys").get_component<Text>();
+  EXPECT_EQ(line->text.rfind("Arrows or WASD", 0), 0u) << line->text;
+  pad_tap(PadButton::DPadLeft);
+  EXPECT_EQ(line->text.rfind("Right trigger", 0), 0u) << line->text;
+  tap(Key::Left);
+  EXPECT_EQ(line->text.rfind("Arrows or WASD", 0), 0u) << line->text;
 }
 
 TEST_F(SecondKeys, OnTheCourseEachButtonHasItsKeyAndHintAndTheIndicatorIsHeldAsItsButton) {
