@@ -320,7 +320,7 @@ void build_second_menu(Scene& s) {
     const char* kinds[] = {"ARROW", "TILT", "STEERING"};
     const char* names[] = {"BUTTONS", "TILT", "WHEEL"};
     for (int i = 0; i < 3; ++i) {
-      Button& b = second_button(settings, kinds[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 120}, {240, 90}, "",
+      Button& b = second_button(settings, kinds[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 90}, {240, 90}, "",
                                 Vec4(1.0f), &sc, "CONTROLLER", i);
       Image& off = ui::make_image(b.object(), "Unselected", {0.5f, 0.5f}, {0, 0}, {240, 90}, kGrey);
       off.raycast_target = false;
