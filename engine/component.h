@@ -62,6 +62,9 @@ class Component {
   bool is_active_and_enabled() const { return m_live; }
   /// Class name as the game knows it ("Game_Manager"); used in dumps and error messages.
   virtual std::string_view type_name() const;
+  /// Which family of widget parts this is (UiComponent::Kind plus 1), 0 for anything else: lets
+  /// component lookups skip the rest of an object's components without a cast.
+  uint8_t ui_tag() const { return m_ui_tag; }
 
   // ---- timed sequences ----
   /// Starts a sequence owned by this component; it runs at once up to its first wait.
@@ -121,6 +124,7 @@ class Component {
   friend class SequenceScheduler;
 
   static constexpr uint8_t kUnusedUpdate = 1, kUnusedLate = 2, kUnusedFixed = 4;
+  friend class UiComponent;
 
   GameObject* m_object = nullptr;
   ComponentHandle m_handle;
@@ -128,6 +132,7 @@ class Component {
   uint32_t m_sequence_head = UINT32_MAX;
   uint32_t m_list_index[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // update, late, fixed
   uint8_t m_unused = 0;
+  uint8_t m_ui_tag = 0;
   bool m_enabled = true;
   bool m_live = false;
   bool m_created = false;

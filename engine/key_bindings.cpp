@@ -43,6 +43,8 @@ const ActionInfo kActions[] = {
     {"record", "Record a replay", {{K::F9, K::Unknown}, P::Count}},
     {"rescue", "Back on the road", {{K::Backspace, K::Unknown}, P::RightStick}},
     {"overlay", "Frame-rate overlay", {{K::F1, K::Unknown}, P::LeftStick}},
+    // Y is the seat belt and the panels' restart elsewhere; no screen has the settings button with either.
+    {"settings", "Settings in a level", {{K::O, K::Unknown}, P::Y}},
 };
 static_assert(std::size(kActions) == size_t(Action::Count));
 

@@ -39,6 +39,7 @@ enum class Action : uint8_t {
   Record,
   Rescue,
   Overlay,
+  Settings,
   Count
 };
 

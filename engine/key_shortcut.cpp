@@ -51,9 +51,17 @@ void KeyShortcut::on_update() {
   m_hint_mode = mode;
   m_hint_version = KeyBindings::version();
   if (GameObject* h = hint.get()) h->set_active(mode != 0);
-  if (mode != 0)
-    if (GameObject* l = hint_label.get())
-      if (Text* t = l->get_component<Text>()) t->set_text(KeyBindings::hint(action, mode == 2));
+  if (mode == 0) return;
+  const std::string label = KeyBindings::hint(action, mode == 2);
+  if (GameObject* l = hint_label.get())
+    if (Text* t = l->get_component<Text>()) t->set_text(label);
+  // Wide enough for its label ("Enter", "Start"): about 12 units a character of the bold 18 font.
+  size_t chars = 0;
+  for (char c : label) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const float width = std::max(48.0f, 12.0f * float(chars) + 12.0f);
+  for (const ObjectHandle& h : {hint, hint_label})
+    if (GameObject* o = h.get())
+      if (auto* rt = o->get_component<RectTransform>()) rt->size.x = width;
 }
 
 void KeyShortcut::dump(nlohmann::json& entry) const {

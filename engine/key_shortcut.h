@@ -30,10 +30,16 @@ class KeyShortcut : public Component {
   bool back = false;
   /// Takes the focus first when its panel comes up (the panel's main choice).
   bool focus_first = false;
+  /// Held like a pedal even though it is a Button: its key sends the press and the release a finger
+  /// would (for a button whose work is in its press and release, such as an indicator held on).
+  bool hold = false;
   /// When set, the key acts only while this object's shown state equals `condition_shown` (one key
   /// for two buttons that stand side by side, such as the two gears).
   ObjRef condition;
   bool condition_shown = true;
+  /// The hint alone: the key is read by a component of its own (the rescue reads its key even where
+  /// its button is hidden, to say why it refuses), so the UI does not press the widget for it.
+  bool hint_only = false;
   /// The hint and the object of its label's Text.
   ObjectHandle hint, hint_label;
 

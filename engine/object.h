@@ -3,12 +3,14 @@
 //
 // An object is active in the hierarchy when it and all its ancestors are active. Showing and hiding
 // an object is set_active(true/false); most game logic is exactly that.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/component.h"
@@ -27,6 +29,34 @@ struct ObjectHandle {
   bool is_valid() const { return get() != nullptr; }
   bool operator==(const ObjectHandle&) const = default;
 };
+
+/// The component as a T, or nullptr. A dynamic_cast compares type names along the class's bases,
+/// which made component lookups in per-frame code a large share of a level's frame. Widget parts
+/// (engine/ui.h) carry a family tag, so a lookup of one skips every other component at once and a
+/// family's own base needs no cast at all; any other T keeps, per thread, the answers for the last
+/// few classes it met (the cast's offset, or none), keyed by their type_info.
+template <class T>
+T* cast_component(Component* c) {
+  if constexpr (requires { T::kUiTag; }) {
+    if (c->ui_tag() != T::kUiTag) return nullptr;
+    if constexpr (std::is_same_v<T, typename T::UiFamily>) return static_cast<T*>(c);
+  }
+  struct Seen {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+    bool is_t = false;
+  };
+  constexpr unsigned kSeen = 16;
+  thread_local Seen seen[kSeen];
+  thread_local unsigned next = 0;
+  const std::type_info* type = &typeid(*c);
+  for (const Seen& k : seen)
+    if (k.type == type) return k.is_t ? reinterpret_cast<T*>(reinterpret_cast<std::intptr_t>(c) + k.offset) : nullptr;
+  T* t = dynamic_cast<T*>(c);
+  const std::ptrdiff_t offset = t ? reinterpret_cast<std::intptr_t>(t) - reinterpret_cast<std::intptr_t>(c) : 0;
+  seen[next++ % kSeen] = {type, offset, t != nullptr};
+  return t;
+}
 
 class GameObject {
  public:
@@ -101,13 +131,13 @@ class GameObject {
   template <class T>
   T* get_component() const {
     for (auto& c : m_components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) return t;
+      if (auto* t = cast_component<T>(c.get()); t && !c->m_destroyed) return t;
     return nullptr;
   }
   template <class T>
   void get_components(std::vector<T*>& out) const {
     for (auto& c : m_components)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->m_destroyed) out.push_back(t);
+      if (auto* t = cast_component<T>(c.get()); t && !c->m_destroyed) out.push_back(t);
   }
   /// This object first, then its subtree in hierarchy order; inactive ones only when asked.
   template <class T>

@@ -1,6 +1,7 @@
 // Physics contacts: one record per collider pair and step, enter / stay / exit worked out against the
 // step before, and delivery to the components after the step, never inside it.
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -27,23 +28,34 @@ void WorldNative::collect() {
     const bool trigger = !o0.hasContactResponse() || !o1.hasContactResponse();
     const float slop = trigger ? kTriggerSlop : kContactSlop;
     const size_t manifold_first = pairs_cur.size();
+    // The points of one manifold nearly always name the same two shapes (a box resting on the road
+    // has four): such a point only adds its impulse to the record the previous one joined.
+    int last_index0 = -1, last_index1 = -1;
+    size_t last_record = SIZE_MAX;
     for (int k = 0; k < np; ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       if (p.getDistance() > slop) continue;
+      if (last_record != SIZE_MAX && p.m_index0 == last_index0 && p.m_index1 == last_index1) {
+        pairs_cur[last_record].impulse += p.getAppliedImpulse();
+        continue;
+      }
       Collider* c0 = collider_from(o0, p.m_index0);
       Collider* c1 = collider_from(o1, p.m_index1);
       if (!c0 || !c1 || c0 == c1 || !c0->m_native || !c1->m_native) continue;
-      // The points of one manifold nearly always join one pair (a box resting on the road has four):
-      // they add their impulse to its record here, before the work of a record of their own.
+      // Other points of the manifold may still join a pair it has already recorded.
       bool merged = false;
       for (size_t q = manifold_first; q < pairs_cur.size() && !merged; ++q) {
         PairRecord& seen = pairs_cur[q];
         if ((seen.a == c0 && seen.b == c1) || (seen.a == c1 && seen.b == c0)) {
           seen.impulse += p.getAppliedImpulse();
           merged = true;
+          last_record = q;
         }
       }
+      last_index0 = p.m_index0;
+      last_index1 = p.m_index1;
       if (merged) continue;
+      last_record = pairs_cur.size();
       const bool swap = c0->m_native->serial > c1->m_native->serial;
       PairRecord r;
       r.a = swap ? c1 : c0;

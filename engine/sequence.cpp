@@ -119,10 +119,11 @@ struct SequenceScheduler::Impl {
     return r < records.size() && records[r].live && records[r].generation == gen;
   }
 
-  void insert(const Timer& t) {
+  std::vector<Timer>& slot_of(const Timer& t) {
     const uint64_t slot = uint64_t(std::max(0.0, std::floor(t.deadline / kSlotWidth)));
-    wheel[std::max(slot, cursor) % kSlots].push_back(t);
+    return wheel[std::max(slot, cursor) % kSlots];
   }
+  void insert(const Timer& t) { slot_of(t).push_back(t); }
 };
 
 SequenceScheduler::SequenceScheduler() : m(std::make_unique<Impl>()) { g_current = this; }
@@ -197,7 +198,14 @@ void SequenceScheduler::run_timed(double now, uint64_t frame) {
   // frame it began.
   {
     size_t keep = 0;
-    for (const auto& t : s.staging) {
+    const size_t n = s.staging.size();
+    for (size_t k = 0; k < n; ++k) {
+      // Each wait lands at the end of a slot of its own, somewhere in the wheel: fetch it ahead.
+      if (k + 8 < n) {
+        const std::vector<Impl::Timer>& ahead = s.slot_of(s.staging[k + 8]);
+        __builtin_prefetch(ahead.data() + ahead.size());
+      }
+      const Impl::Timer t = s.staging[k];
       if (t.frame < frame)
         s.insert(t);
       else
@@ -224,8 +232,13 @@ void SequenceScheduler::run_timed(double now, uint64_t frame) {
       // The records and frames of a slot are scattered in memory: fetch them a memory latency ahead
       // (16 resumes; 8 left the 100,000-sequence case waiting on memory).
       if (j + 16 < n) {
-        __builtin_prefetch(slot[j + 16].frame_address);
-        __builtin_prefetch(&s.records[slot[j + 16].record]);
+        // A frame and a record may each straddle two cache lines: fetch both lines.
+        const char* frame_at = static_cast<const char*>(slot[j + 16].frame_address);
+        const char* record_at = reinterpret_cast<const char*>(&s.records[slot[j + 16].record]);
+        __builtin_prefetch(frame_at);
+        __builtin_prefetch(frame_at + 64);
+        __builtin_prefetch(record_at);
+        __builtin_prefetch(record_at + sizeof(Impl::Record) - 1);
       }
       const Impl::Timer t = slot[j];
       if (t.deadline <= now) {

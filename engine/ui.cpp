@@ -415,7 +415,11 @@ void InputField::take_keyboard(const Input& in) {
     i += len;
   }
   if (edited) changed();
-  if (in.key_pressed(Key::Return)) end_edit();
+  // Enter ends the typing; so do Escape and a controller's A or B, which cannot type and must not
+  // leave a player who pressed A on a field stuck in it.
+  if (in.key_pressed(Key::Return) || in.key_pressed(Key::Escape) || in.pad_pressed(PadButton::A) ||
+      in.pad_pressed(PadButton::B))
+    end_edit();
 }
 
 void InputField::changed() {
@@ -462,9 +466,9 @@ void InputField::notify_end_edit() {
 
 namespace {
 
-// One pass over each object's components, one cast each: this runs every frame over every widget.
-void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool raycast, bool usable, bool is_root,
-                     std::vector<UiDrawEntry>& out) {
+// One pass over each object's components, sorted by their tags: this runs every frame over every widget.
+void collect_subtree(const GameObject& o, const Canvas& root, const Frame& parent, float alpha, bool raycast,
+                     bool usable, bool is_root, std::vector<UiDrawEntry>& out) {
   if (!o.active_in_hierarchy()) return;
   const RectTransform* rt = nullptr;
   const CanvasGroup* group = nullptr;
@@ -475,8 +479,8 @@ void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool
   for (const auto& c : o.components()) {
     // On a shown object, enabled() is false for disabled and for destroyed components alike.
     if (!c->enabled()) continue;
-    const auto* u = dynamic_cast<const UiComponent*>(c.get());
-    if (!u) continue;
+    if (c->ui_tag() == 0) continue;
+    const auto* u = static_cast<const UiComponent*>(c.get());
     switch (u->ui_kind()) {
       case UiComponent::Kind::Rect:
         if (!rt) rt = static_cast<const RectTransform*>(u);
@@ -501,8 +505,10 @@ void collect_subtree(const GameObject& o, const Frame& parent, float alpha, bool
   }
   const Vec4 tint = sel ? sel->state_color(usable && sel->interactable) : Vec4(1.0f);
   for (int i = 0; i < n_graphics; ++i)
-    out.push_back({graphics[i], f.rect, f.scale.y, alpha, tint, raycast && graphics[i]->raycast_target});
-  for (const auto& ch : o.children()) collect_subtree(*ch, f, alpha, raycast, usable, false, out);
+    out.push_back({graphics[i], f.rect, f.scale.y, alpha, tint, raycast && graphics[i]->raycast_target, &root});
+  // Hidden panels are most of a big canvas's children: pass them over without a call each.
+  for (const auto& ch : o.children())
+    if (ch->active_in_hierarchy()) collect_subtree(*ch, root, f, alpha, raycast, usable, false, out);
 }
 
 }  // namespace
@@ -513,11 +519,15 @@ void collect_ui(std::vector<UiDrawEntry>& out) {
   roots.clear();
   for (Canvas* c : live_canvases())
     if (c->is_active_and_enabled() && is_root_canvas(*c)) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+  // An insertion sort: stable like std::stable_sort, without its buffer each frame, and the few
+  // root canvases come nearly in order.
+  const auto before = [](const Canvas* a, const Canvas* b) {
     if (a->sort_order != b->sort_order) return a->sort_order < b->sort_order;
     return hierarchy_before(&a->object(), &b->object());
-  });
-  for (const Canvas* c : roots) collect_subtree(c->object(), root_frame(*c), 1.0f, true, true, true, out);
+  };
+  for (size_t i = 1; i < roots.size(); ++i)
+    for (size_t j = i; j > 0 && before(roots[j], roots[j - 1]); --j) std::swap(roots[j], roots[j - 1]);
+  for (const Canvas* c : roots) collect_subtree(c->object(), *c, root_frame(*c), 1.0f, true, true, true, out);
 }
 
 // ---------------------------------------------------------------------------------------------

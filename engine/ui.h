@@ -81,9 +81,11 @@ class UiComponent : public Component {
  public:
   enum class Kind : uint8_t { Rect, Canvas, Group, Graphic, Selectable };
   Kind ui_kind() const { return m_ui_kind; }
+  /// The tag Component::ui_tag() reads for a kind.
+  static constexpr uint8_t tag_of(Kind k) { return uint8_t(uint8_t(k) + 1); }
 
  protected:
-  explicit UiComponent(Kind k) : m_ui_kind(k) {}
+  explicit UiComponent(Kind k) : m_ui_kind(k) { m_ui_tag = tag_of(k); }
 
  private:
   Kind m_ui_kind;
@@ -94,6 +96,8 @@ class UiComponent : public Component {
 class RectTransform : public UiComponent {
  public:
   RectTransform() : UiComponent(Kind::Rect) {}
+  static constexpr uint8_t kUiTag = tag_of(Kind::Rect);
+  using UiFamily = RectTransform;
   std::string_view type_name() const override { return "RectTransform"; }
 
   Vec2 anchor_min{0.5f};
@@ -116,6 +120,8 @@ class RectTransform : public UiComponent {
 class Canvas : public UiComponent {
  public:
   Canvas() : UiComponent(Kind::Canvas) {}
+  static constexpr uint8_t kUiTag = tag_of(Kind::Canvas);
+  using UiFamily = Canvas;
   ~Canvas() override;
   std::string_view type_name() const override { return "Canvas"; }
 
@@ -149,6 +155,8 @@ class Canvas : public UiComponent {
 class CanvasGroup : public UiComponent {
  public:
   CanvasGroup() : UiComponent(Kind::Group) {}
+  static constexpr uint8_t kUiTag = tag_of(Kind::Group);
+  using UiFamily = CanvasGroup;
   std::string_view type_name() const override { return "CanvasGroup"; }
   bool blocks_raycasts = true;
   bool interactable = true;
@@ -161,6 +169,8 @@ class CanvasGroup : public UiComponent {
 class Graphic : public UiComponent {
  public:
   Graphic() : UiComponent(Kind::Graphic) {}
+  static constexpr uint8_t kUiTag = tag_of(Kind::Graphic);
+  using UiFamily = Graphic;
   Vec4 color{1.0f};
   bool raycast_target = true;
 
@@ -216,6 +226,8 @@ class Text : public Graphic {
 class Selectable : public UiComponent {
  public:
   Selectable() : UiComponent(Kind::Selectable) {}
+  static constexpr uint8_t kUiTag = tag_of(Kind::Selectable);
+  using UiFamily = Selectable;
   bool interactable = true;
   Vec4 normal_color{1.0f};
   Vec4 highlighted_color{0.96f, 0.96f, 0.96f, 1.0f};
@@ -308,8 +320,8 @@ class Slider : public Selectable {
   std::vector<std::function<void(float)>> m_listeners;
 };
 
-/// A text the player types. Pressing it takes the keyboard (Input::typed_text, Backspace); Return or a
-/// press elsewhere ends the edit.
+/// A text the player types. Pressing it takes the keyboard (Input::typed_text, Backspace); Return,
+/// Escape, a controller's A or B, or a press elsewhere ends the edit.
 class InputField : public Selectable {
  public:
   std::string_view type_name() const override { return "InputField"; }
@@ -357,10 +369,11 @@ class InputField : public Selectable {
 struct UiDrawEntry {
   const Graphic* graphic = nullptr;
   Rect2 rect;
-  float scale = 1.0f;    ///< window pixels per canvas unit here (font sizes are in canvas units)
-  float alpha = 1.0f;    ///< product of the CanvasGroups above
-  Vec4 tint{1.0f};       ///< the state colour of a Selectable on the same object
-  bool raycast = false;  ///< takes pointer presses (a raycast target not under a non-blocking group)
+  float scale = 1.0f;              ///< window pixels per canvas unit here (font sizes are in canvas units)
+  float alpha = 1.0f;              ///< product of the CanvasGroups above
+  Vec4 tint{1.0f};                 ///< the state colour of a Selectable on the same object
+  bool raycast = false;            ///< takes pointer presses (a raycast target not under a non-blocking group)
+  const Canvas* canvas = nullptr;  ///< the root canvas it is drawn under
 };
 
 namespace detail {
@@ -449,6 +462,13 @@ class UiSystem : public System {
   void show_focus_marker();
 
   std::vector<UiDrawEntry> m_list;
+  // Read many times a frame (every shortcut asks whether its widget is reachable), so worked out once
+  // per list: the top blocker for the screen size it was found at (-2: not yet), and an
+  // open-addressed table from a graphic's object to its last entry (empty until first asked).
+  int m_blocker = -2;
+  Vec2 m_blocker_screen{0.0f};
+  std::vector<std::pair<const GameObject*, int>> m_entry_table;
+  bool m_entry_table_built = false;
   std::vector<Pointer> m_pointers;
   ObjectHandle m_nav;
   ObjectHandle m_marker;

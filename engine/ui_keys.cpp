@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/key_shortcut.h"
 #include "engine/log.h"
@@ -19,21 +21,16 @@ constexpr float kStickFlick = 0.6f;  // a stick pushed past this moves the focus
 constexpr float kStickRest = 0.3f;   // and must come back under this before it moves it again
 constexpr int kMarkerSortOrder = 30000;
 const Vec4 kMarkerColor{1.0f, 0.82f, 0.2f, 1.0f};
+// A dark line round the gold one, so that the mark reads on a gold button and on a light floor alike.
+const Vec4 kMarkerOutline{0.03f, 0.04f, 0.07f, 0.95f};
 
 bool covers_screen(const Rect2& r, Vec2 screen) {
   return r.min.x <= 0.5f && r.min.y <= 0.5f && r.max.x >= screen.x - 0.5f && r.max.y >= screen.y - 0.5f;
 }
 
-const Canvas* root_canvas_of(const GameObject& o) {
-  const Canvas* found = nullptr;
-  for (const GameObject* g = &o; g; g = g->parent())
-    if (const Canvas* c = g->get_component<Canvas>()) found = c;
-  return found;
-}
-
 Selectable* live_selectable(GameObject& o) {
   for (const auto& c : o.components())
-    if (auto* s = dynamic_cast<Selectable*>(c.get()); s && s->is_interactable()) return s;
+    if (auto* s = cast_component<Selectable>(c.get()); s && s->is_interactable()) return s;
   return nullptr;
 }
 
@@ -48,21 +45,41 @@ bool named_like_back(const GameObject& o) {
 int UiSystem::top_blocker() {
   refresh_list();
   const Vec2 screen = engine().input().screen_size();
+  if (m_blocker != -2 && screen == m_blocker_screen) return m_blocker;
+  m_blocker = -1;
+  m_blocker_screen = screen;
   for (size_t i = m_list.size(); i-- > 0;)
-    if (m_list[i].raycast && covers_screen(m_list[i].rect, screen)) return int(i);
-  return -1;
+    if (m_list[i].raycast && covers_screen(m_list[i].rect, screen)) {
+      m_blocker = int(i);
+      break;
+    }
+  return m_blocker;
 }
 
 int UiSystem::entry_of(const GameObject& o) {
   refresh_list();
-  for (size_t i = m_list.size(); i-- > 0;)
-    if (&m_list[i].graphic->object() == &o) {
-      if (m_list[i].raycast) return int(i);
-      // A touch-only widget put away for the keys is still there for its own key (the hard brake).
-      const auto* t = o.get_component<TouchOnly>();
-      return t && !t->visible() ? int(i) : -1;
+  if (!m_entry_table_built) {
+    size_t cap = 16;
+    while (cap < m_list.size() * 2) cap *= 2;
+    m_entry_table.assign(cap, {nullptr, -1});
+    // In list order, so an object with several graphics keeps its last (topmost) entry.
+    for (size_t i = 0; i < m_list.size(); ++i) {
+      const GameObject* g = &m_list[i].graphic->object();
+      size_t h = (reinterpret_cast<uintptr_t>(g) >> 4) & (cap - 1);
+      while (m_entry_table[h].first && m_entry_table[h].first != g) h = (h + 1) & (cap - 1);
+      m_entry_table[h] = {g, int(i)};
     }
-  return -1;
+    m_entry_table_built = true;
+  }
+  const size_t mask = m_entry_table.size() - 1;
+  size_t h = (reinterpret_cast<uintptr_t>(&o) >> 4) & mask;
+  while (m_entry_table[h].first && m_entry_table[h].first != &o) h = (h + 1) & mask;
+  if (!m_entry_table[h].first) return -1;
+  const size_t i = size_t(m_entry_table[h].second);
+  if (m_list[i].raycast) return int(i);
+  // A touch-only widget put away for the keys is still there for its own key (the hard brake).
+  const auto* t = o.get_component<TouchOnly>();
+  return t && !t->visible() ? int(i) : -1;
 }
 
 bool UiSystem::reachable(const GameObject& o) {
@@ -79,16 +96,15 @@ void UiSystem::navigable(std::vector<Selectable*>& out) {
   for (size_t i = size_t(blocker + 1); i < m_list.size(); ++i) {
     const UiDrawEntry& e = m_list[i];
     if (!e.raycast) continue;
+    // With no panel up, only a navigable screen's widgets take the focus (not the gameplay canvas,
+    // whose arrows drive): settled before any walk over the widget's components.
+    if (blocker < 0 && !(e.canvas && e.canvas->keyboard_navigation)) continue;
     // A widget drawn by its children (a slider's track and handle) is found from them.
     GameObject* owner = resolve(e.graphic);
     if (!owner) continue;
     GameObject& o = *owner;
     Selectable* s = live_selectable(o);
     if (!s || std::find(out.begin(), out.end(), s) != out.end()) continue;
-    if (blocker < 0) {
-      const Canvas* root = root_canvas_of(o);
-      if (!root || !root->keyboard_navigation) continue;
-    }
     out.push_back(s);
   }
   std::stable_sort(out.begin(), out.end(), [this](Selectable* a, Selectable* b) {
@@ -116,8 +132,11 @@ void UiSystem::move_focus(Vec2 dir) {
   Rect2 from;
   detail::ui_rect_of(*cur, from);
   // The nearest widget that way, sideways distance counting double; none that way: round the list.
+  // Sideways is the gap between the two widgets across the move (none when they overlap, as a wide
+  // slider under a button does), with a tenth of their centres' offset to part the overlapping ones.
   Selectable* best = nullptr;
   float best_score = 0.0f;
+  const bool vertical = dir.x == 0.0f;
   for (Selectable* s : m_nav_scratch) {
     if (&s->object() == cur) continue;
     Rect2 r;
@@ -125,7 +144,9 @@ void UiSystem::move_focus(Vec2 dir) {
     const Vec2 v = r.center() - from.center();
     const float along = v.x * dir.x + v.y * dir.y;
     if (along <= 1.0f) continue;
-    const float side = std::fabs(v.x * dir.y - v.y * dir.x);
+    const float lo = vertical ? std::max(r.min.x, from.min.x) : std::max(r.min.y, from.min.y);
+    const float hi = vertical ? std::min(r.max.x, from.max.x) : std::min(r.max.y, from.max.y);
+    const float side = std::max(lo - hi, 0.0f) + 0.1f * std::fabs(v.x * dir.y - v.y * dir.x);
     const float score = along + 2.0f * side;
     if (!best || score < best_score) {
       best = s;
@@ -158,8 +179,12 @@ void UiSystem::show_focus_marker() {
     Scene& s = engine().persistent_scene();
     marker = &ui::make_canvas(s, "FocusMarker", kMarkerSortOrder);
     marker->get_component<CanvasGroup>()->blocks_raycasts = false;
-    for (const char* edge : {"Top", "Bottom", "Left", "Right"}) {
-      Image& img = ui::make_image(*marker, edge, {0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f}, kMarkerColor);
+    // The outline's four edges first (drawn under), then the gold ones.
+    for (const char* edge :
+         {"Top_Outline", "Bottom_Outline", "Left_Outline", "Right_Outline", "Top", "Bottom", "Left", "Right"}) {
+      const bool outline = std::string_view(edge).find("Outline") != std::string_view::npos;
+      Image& img = ui::make_image(*marker, edge, {0.0f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f},
+                                  outline ? kMarkerOutline : kMarkerColor);
       img.raycast_target = false;
       img.object().get_component<RectTransform>()->pivot = Vec2(0.0f);
     }
@@ -175,12 +200,14 @@ void UiSystem::show_focus_marker() {
   // Canvas units, +y up from the bottom-left corner; the frame sits just outside the widget.
   const float x0 = r.min.x / f - 6.0f, x1 = r.max.x / f + 6.0f;
   const float y0 = (h - r.max.y) / f - 6.0f, y1 = (h - r.min.y) / f + 6.0f;
-  const float t = 4.0f;
-  const Vec4 edges[4] = {
-      {x0, y1 - t, x1 - x0, t}, {x0, y0, x1 - x0, t}, {x0, y0, t, y1 - y0}, {x1 - t, y0, t, y1 - y0}};
+  const float t = 4.0f, o = 2.0f;  // the gold line, and the outline showing on each side of it
+  const float a0 = x0 - o, a1 = x1 + o, b0 = y0 - o, b1 = y1 + o, u = t + 2.0f * o;
+  const Vec4 edges[8] = {{a0, b1 - u, a1 - a0, u}, {a0, b0, a1 - a0, u},     {a0, b0, u, b1 - b0},
+                         {a1 - u, b0, u, b1 - b0}, {x0, y1 - t, x1 - x0, t}, {x0, y0, x1 - x0, t},
+                         {x0, y0, t, y1 - y0},     {x1 - t, y0, t, y1 - y0}};
   size_t i = 0;
   for (auto& child : marker->children()) {
-    if (i >= 4) break;
+    if (i >= 8) break;
     auto* rt = child->get_component<RectTransform>();
     rt->anchored_position = {edges[i].x, edges[i].y};
     rt->size = {edges[i].z, edges[i].w};
@@ -221,12 +248,12 @@ void UiSystem::keys_phase(Input& in) {
   const bool back = KeyBindings::pressed(Action::Back, in);
   bool back_taken = false;
   for (KeyShortcut* k : shortcuts) {
-    const bool mine = k->action != Action::Count && KeyBindings::pressed(k->action, in);
+    const bool mine = k->action != Action::Count && !k->hint_only && KeyBindings::pressed(k->action, in);
     const bool as_back = back && k->back && !back_taken;
     if (!mine && !as_back) continue;
     if (!k->condition_met() || !reachable(k->object())) continue;
     if (as_back) back_taken = true;
-    const bool hold = mine && !k->object().get_component<Button>();
+    const bool hold = mine && (k->hold || !k->object().get_component<Button>());
     m_due.emplace_back(k->object().handle(), hold);
     if (hold) {
       m_held_by_keys.push_back(k->object().handle());

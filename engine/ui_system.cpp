@@ -40,6 +40,8 @@ void UiSystem::refresh_list() {
   if (!m_list_dirty) return;
   collect_ui(m_list);
   m_list_dirty = false;
+  m_blocker = -2;
+  m_entry_table_built = false;
 }
 
 const Graphic* UiSystem::raycast(Vec2 at) {
@@ -55,7 +57,8 @@ GameObject* UiSystem::resolve(const Graphic* hit) const {
   for (GameObject* g = o; g; g = g->parent())
     for (const auto& c : g->components()) {
       if (!c->is_active_and_enabled()) continue;
-      if (dynamic_cast<const Selectable*>(c.get()) || dynamic_cast<const PointerHandler*>(c.get())) return g;
+      if (c->ui_tag() == Selectable::kUiTag) return g;
+      if (c->ui_tag() == 0 && dynamic_cast<const PointerHandler*>(c.get())) return g;
     }
   return o;
 }

@@ -351,17 +351,24 @@ uint8_t to_byte(float v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 
 // ago, so writing it never waits for the GPU, and its storage is kept instead of orphaned (orphaning
 // makes a software driver allocate and fault in fresh memory every frame).
 struct StreamBuffer {
-  static constexpr int kRing = 3;
-  GLuint ids[kRing] = {};
-  size_t capacity[kRing] = {};
+  static constexpr int kMaxRing = 3;
+  GLuint ids[kMaxRing] = {};
+  size_t capacity[kMaxRing] = {};
+  int ring = kMaxRing;
   int next = 0;
 
-  void create() { glGenBuffers(kRing, ids); }
-  void destroy() { glDeleteBuffers(kRing, ids); }
+  /// A ring of three lets a GPU draw two frames behind the one being filled. A software rasteriser
+  /// under X finishes a frame before its swap returns, so two are enough there, and each one is a
+  /// whole copy of the level's vertices in the driver's memory (2.3 MB for the busiest level).
+  void create(int buffers) {
+    ring = buffers < 1 ? 1 : (buffers > kMaxRing ? kMaxRing : buffers);
+    glGenBuffers(kMaxRing, ids);
+  }
+  void destroy() { glDeleteBuffers(kMaxRing, ids); }
   /// Fills the next buffer of the ring and leaves it bound to target.
   void fill(GLenum target, const void* data, size_t bytes) {
     const int i = next;
-    next = (next + 1) % kRing;
+    next = (next + 1) % ring;
     glBindBuffer(target, ids[i]);
     if (bytes > capacity[i]) {
       // An eighth to spare: a level's vertex count moves little from frame to frame, and each of
@@ -583,7 +590,7 @@ GlRenderer::GlRenderer() {
   for (GLuint a = 0; a <= 2; ++a) glEnableVertexAttribArray(a);
   glBindVertexArray(0);
   for (StreamBuffer* b : {&m_lit_vertices, &m_lit_indices, &m_billboard_vertices, &m_billboard_indices, &m_ui_vertices})
-    b->create();
+    b->create(m_software ? 2 : StreamBuffer::kMaxRing);
 
   const uint8_t white[4] = {255, 255, 255, 255};
   glGenTextures(1, &m_white);

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
+#include <thread>
+
 #include "engine/log.h"
 #include "render/image.h"
 
@@ -265,8 +268,12 @@ double FramePacer::wait() {
     const uint64_t frame = freq / static_cast<uint64_t>(m_target);
     const uint64_t due = m_last + frame;
     if (now < due) {
-      uint64_t ms_left = (due - now) * 1000 / freq;
-      if (ms_left > 1) SDL_Delay(static_cast<Uint32>(ms_left - 1));
+      // Sleep to within kSpinNs of the deadline (the scheduler wakes a thread within tens of
+      // microseconds), then spin. Whole-millisecond sleeps left up to 2 ms of spinning a frame: a
+      // quarter of the main thread's time in a level, taken from the software rasteriser's threads.
+      constexpr uint64_t kSpinNs = 300'000;
+      const uint64_t left_ns = static_cast<uint64_t>(static_cast<double>(due - now) * 1e9 / static_cast<double>(freq));
+      if (left_ns > kSpinNs) std::this_thread::sleep_for(std::chrono::nanoseconds(left_ns - kSpinNs));
       while ((now = SDL_GetPerformanceCounter()) < due) {}
     }
     // Keeping to the schedule absorbs small jitter; after a long stall the schedule restarts instead of

@@ -100,7 +100,7 @@ class Window {
 };
 
 /// Holds the main loop to a target frame rate. Sleeps the bulk of the wait and spins the last
-/// millisecond, since sleeping is only as precise as the scheduler.
+/// fraction of a millisecond, since sleeping is only as precise as the scheduler.
 class FramePacer {
  public:
   /// Frames per second; 0 or less runs unthrottled.

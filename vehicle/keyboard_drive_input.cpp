@@ -56,8 +56,8 @@ void KeyboardDriveInput::on_update() {
   car->set_input(d);
   // Each key switches its own lamps on, or off when they are already on.
   auto toggle = [car](Indicator which) { car->indicator = car->indicator == which ? Indicator::Off : which; };
-  if (KeyBindings::pressed(Action::IndicatorLeft, in)) toggle(Indicator::Left);
-  if (KeyBindings::pressed(Action::IndicatorRight, in)) toggle(Indicator::Right);
+  if (indicator_keys && KeyBindings::pressed(Action::IndicatorLeft, in)) toggle(Indicator::Left);
+  if (indicator_keys && KeyBindings::pressed(Action::IndicatorRight, in)) toggle(Indicator::Right);
   if (KeyBindings::pressed(Action::Hazard, in)) toggle(Indicator::All);
 }
 

@@ -25,6 +25,8 @@ class KeyboardDriveInput : public Component {
   /// The car to drive; nullptr drives the active player car.
   Ref<VehicleController> target;
   SteerRamp ramp;
+  /// Off where the screen's own indicator buttons take Q and E (held on as those buttons are).
+  bool indicator_keys = true;
   void on_update() override;
 };
 

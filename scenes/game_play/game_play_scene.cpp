@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/animation.h"
+#include "engine/key_shortcut.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
@@ -304,8 +305,8 @@ CutscenePlayer& build_cutscene(Scene& s, GameObject& parent, GameObject& level, 
   return player;
 }
 
-// The rescue for the mouse and the touch screen, beside the car aids of the driving controls (the
-// keys and the controller have R and Back).
+// The rescue for the mouse and the touch screen, beside the car aids of the driving controls; the
+// rescue reads its own key and controller button, the button shows their hint.
 void build_rescue_button(Game_Manager& gm, CarRescue& rescue) {
   GameObject* controls = gm.Rcc_convas.get();
   if (!controls) return;
@@ -318,6 +319,7 @@ void build_rescue_button(Game_Manager& gm, CarRescue& rescue) {
     t->color = {1, 1, 1, 1};
   }
   b.on_click_call(rescue, "Rescue");
+  add_key_shortcut(b.object(), Action::Rescue).hint_only = true;
 }
 
 struct LevelBuild {

@@ -49,6 +49,8 @@ const Vec4 kGold{0.98f, 0.78f, 0.22f, 1};
 const Vec4 kGrey{0.32f, 0.35f, 0.42f, 0.9f};
 
 const Vec2 kTopLeft{0, 1}, kTop{0.5f, 1}, kTopRight{1, 1}, kCentre{0.5f, 0.5f};
+// The advert layer's banners take the top 50 px of the canvas; the screen's top row starts below them.
+constexpr float kHudTop = 62.0f;
 const Vec2 kBottomLeft{0, 0}, kBottom{0.5f, 0}, kBottomRight{1, 0}, kRight{1, 0.5f};
 
 Text& style_text(Text& t, Vec4 color, bool bold) {
@@ -190,7 +192,7 @@ DrivingControls build_driving_controls(GameObject& canvas, Game_Manager& gm, Gam
   Button& belt = button(panel, "SeatBelt", kBottom, {0, 40}, {260, 80}, "SEAT BELT", kGreen, 28);
   belt.on_click_call(gm, "SeatBletMnage");
 
-  Button& style = button(panel, "Control_Change", kTopRight, {-40, -40}, {190, 70}, "CONTROLS", kBlue, 24);
+  Button& style = button(panel, "Control_Change", kTopRight, {-40, -58}, {190, 64}, "CONTROLS", kBlue, 24);
   style.on_click_call(gm, "ShowReward_Control");
   Image& style_tag = passive(ui::make_image(style.object(), "AD Tag", kTopRight, {8, 8}, {44, 26}, kGold));
   label(style_tag.object(), "Text", kCentre, {0, 0}, {44, 26}, "AD", 18, kInk);
@@ -206,10 +208,10 @@ struct Hud {
 
 Hud build_hud(GameObject& canvas, Game_Manager& gm) {
   Hud h;
-  Button& pause = button(canvas, "Pause_Btn", kTopLeft, {20, -20}, {80, 80}, "II", kGrey, 36);
+  Button& pause = button(canvas, "Pause_Btn", kTopLeft, {20, -kHudTop}, {80, 80}, "II", kGrey, 36);
   pause.on_click_call(gm, "Paused_Fun");
 
-  Image& health_panel = ui::make_image(canvas, "Health_Panel", kTopLeft, {120, -20}, {250, 80}, kGrey);
+  Image& health_panel = ui::make_image(canvas, "Health_Panel", kTopLeft, {120, -kHudTop}, {250, 80}, kGrey);
   passive(health_panel);
   label(health_panel.object(), "Caption", {0, 0.5f}, {16, 0}, {110, 60}, "HEALTH", 24, kGold).align = Text::Align::Left;
   Text& health = label(health_panel.object(), "HealthTxt", {1, 0.5f}, {-16, 0}, {110, 60}, "03", 40);
@@ -217,7 +219,7 @@ Hud build_hud(GameObject& canvas, Game_Manager& gm) {
   gm.HealthTxt = &health;
   hidden(health_panel.object());
 
-  Image& time_panel = passive(ui::make_image(canvas, "Timer_Panel", kTop, {0, -20}, {220, 70}, kGrey));
+  Image& time_panel = passive(ui::make_image(canvas, "Timer_Panel", kTop, {0, -kHudTop}, {220, 70}, kGrey));
   Text& time = label(time_panel.object(), "TimeText", kCentre, {0, 0}, {220, 70}, "", 40);
   h.time_text = &time;
   h.time_panel = &time_panel;
@@ -237,7 +239,7 @@ GameObject& notice(GameObject& canvas, std::string name, Vec2 anchor, Vec2 pos, 
 // A rule banner: [0] the icon, [1] the message the stations write.
 GameObject& rule_banner(GameObject& canvas, std::string name, Vec4 accent, const char* mark, const char* message) {
   const Vec4 body{accent.r * 0.35f, accent.g * 0.35f, accent.b * 0.35f, 0.94f};
-  Image& banner = ui::make_image(canvas, std::move(name), kTop, {0, -190}, {720, 96}, body);
+  Image& banner = ui::make_image(canvas, std::move(name), kTop, {0, -214}, {720, 96}, body);
   Image& icon = ui::make_image(banner.object(), "Icon", {0, 0.5f}, {12, 0}, {72, 72}, accent);
   label(icon.object(), "Mark", kCentre, {0, 0}, {72, 72}, mark, 48, kWhite);
   Text& msg = label(banner.object(), "Message", {0, 0.5f}, {100, 0}, {600, 84}, message, 28);
@@ -371,13 +373,13 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   out.time_text = h.time_text;
 
   // The reminder comes when the player gets in (below), not over the opening cutscene.
-  gm.SeatBletNotDone = &hidden(notice(canvas, "SeatBletNotDone", kTop, {0, -108}, {640, 64},
+  gm.SeatBletNotDone = &hidden(notice(canvas, "SeatBletNotDone", kTop, {0, -142}, {640, 64},
                                       "Fasten your seat belt before you drive", kRed, 26));
-  gm.SeatBltDone = &hidden(notice(canvas, "SeatBltDone", kTop, {0, -108}, {640, 64}, "Seat belt fastened", kGreen, 26));
+  gm.SeatBltDone = &hidden(notice(canvas, "SeatBltDone", kTop, {0, -142}, {640, 64}, "Seat belt fastened", kGreen, 26));
   gm.Rule_Followd_img = &rule_banner(canvas, "Rule_Followd_img", kGreen, "✔", "Well done: rule followed");
   gm.Rule_Not_Followd_img = &rule_banner(canvas, "Rule_Not_Followd_img", kRed, "✖", "Rule broken");
   // The level's instructions, typed out from the start of the level until the car can be driven.
-  GameObject& brief = framed(canvas, "Instructions_Panel", kTop, {0, -196}, {900, 76}, kGold);
+  GameObject& brief = framed(canvas, "Instructions_Panel", kTop, {0, -216}, {900, 76}, kGold);
   no_presses(brief);
   Text& brief_text = label(brief, "Instruction_Text", kCentre, {0, 0}, {876, 68}, "", 26);
   brief_text.wrap = true;
@@ -388,7 +390,7 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   typist.typing = brief_text.object().add_component<AudioSource>();
   typist.letterSpeed = 0.05f;
   gm.Time_Image =
-      &hidden(notice(canvas, "Time_Image", kTop, {0, -300}, {520, 70}, "A short advert is coming up", kGold, 26));
+      &hidden(notice(canvas, "Time_Image", kTop, {0, -324}, {520, 70}, "A short advert is coming up", kGold, 26));
 
   // Walking phase and cutscene.
   Button& enter = button(canvas, "EnterVehicleBtn", kRight, {-40, 60}, {220, 84}, "GET IN", kGreen, 30);
@@ -407,7 +409,7 @@ GamePlayUi build_game_play_ui(Scene& s, Game_Manager& gm) {
   gm.ExitVehicleBtnFinish = &hidden(finish_exit.object());
 
   // One skip button: its press is counted, then a rewarded advert buys the skip.
-  Button& skip = button(canvas, "Skip_Cutscene", kTopRight, {-40, -40}, {220, 72}, "SKIP ▶", kGrey, 28);
+  Button& skip = button(canvas, "Skip_Cutscene", kTopRight, {-40, -kHudTop}, {220, 72}, "SKIP ▶", kGrey, 28);
   skip.on_click_call(gm, "SkitpCut_Scene");
   skip.on_click_call(gm, "Reward1");
   Image& skip_tag = passive(ui::make_image(skip.object(), "AD Tag", kTopRight, {8, 8}, {44, 26}, kGold));

@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/saved_state/level_blocks.h"
+#include "scenes/json_fields.h"
 
 namespace ks {
 
@@ -90,92 +91,48 @@ constexpr int kMaxWarnings = 1000;
 constexpr int kMaxHealth = 1000;
 constexpr int kSafeHealth = 3;
 
-// Every reader throws this with the place in the file and what is wrong there.
-[[noreturn]] void fail(std::string_view source, const std::string& where, std::string_view reason) {
-  throw SceneBuildError(fmt::format("{}: {}: {}", source, where, reason));
-}
+using json_fields::fail;
+using json_fields::json_kind;
 
-const char* json_kind(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    case json::value_t::binary: return "binary data";
-    default: return "a number";
-  }
-}
-
-// A JSON object being read: remembers which keys were read, so that a misspelt or stray field is
-// reported instead of silently ignored.
-class Obj {
+// A JSON object of the level file being read, with the file's numbers and their limits.
+class Obj : public json_fields::Fields {
  public:
-  Obj(std::string_view source, const json& j, std::string where) : m_source(source), m_j(j), m_where(std::move(where)) {
-    if (!j.is_object()) fail(m_source, m_where, fmt::format("expected an object, found {}", json_kind(j)));
-  }
-
-  const std::string& where() const { return m_where; }
-  std::string at(std::string_view key) const {
-    return m_where.empty() ? std::string(key) : m_where + "." + std::string(key);
-  }
-  bool has(std::string_view key) const { return m_j.contains(key); }
-
-  const json& req(std::string_view key) {
-    auto it = m_j.find(key);
-    if (it == m_j.end()) fail(m_source, at(key), "missing");
-    m_used.emplace_back(key);
-    return *it;
-  }
-  const json* opt(std::string_view key) {
-    auto it = m_j.find(key);
-    if (it == m_j.end()) return nullptr;
-    m_used.emplace_back(key);
-    return &*it;
-  }
+  using Fields::Fields;
 
   int as_int(const json& v, std::string_view key) const {
-    if (!v.is_number_integer()) fail(m_source, at(key), fmt::format("expected an integer, found {}", json_kind(v)));
+    if (!v.is_number_integer()) fail(source(), at(key), fmt::format("expected an integer, found {}", json_kind(v)));
     const auto n = v.get<int64_t>();
-    if (n < INT32_MIN || n > INT32_MAX) fail(m_source, at(key), "integer out of range");
+    if (n < INT32_MIN || n > INT32_MAX) fail(source(), at(key), "integer out of range");
     return int(n);
   }
   float as_num(const json& v, std::string_view key) const {
-    if (!v.is_number()) fail(m_source, at(key), fmt::format("expected a number, found {}", json_kind(v)));
+    if (!v.is_number()) fail(source(), at(key), fmt::format("expected a number, found {}", json_kind(v)));
     const double d = v.get<double>();
     // 1e39 is finite as a double and infinite as the float the game keeps.
-    if (!std::isfinite(d) || !std::isfinite(float(d))) fail(m_source, at(key), "expected a finite number");
+    if (!std::isfinite(d) || !std::isfinite(float(d))) fail(source(), at(key), "expected a finite number");
     return float(d);
   }
   float within(std::string_view key, float v, float lo, float hi) const {
-    if (!(v >= lo && v <= hi)) fail(m_source, at(key), fmt::format("{} is out of range ({} to {})", v, lo, hi));
+    if (!(v >= lo && v <= hi)) fail(source(), at(key), fmt::format("{} is out of range ({} to {})", v, lo, hi));
     return v;
   }
   int within(std::string_view key, int v, int lo, int hi) const {
-    if (v < lo || v > hi) fail(m_source, at(key), fmt::format("{} is out of range ({} to {})", v, lo, hi));
+    if (v < lo || v > hi) fail(source(), at(key), fmt::format("{} is out of range ({} to {})", v, lo, hi));
     return v;
-  }
-  std::string as_str(const json& v, std::string_view key) const {
-    if (!v.is_string()) fail(m_source, at(key), fmt::format("expected a text, found {}", json_kind(v)));
-    return v.get<std::string>();
-  }
-  bool as_bool(const json& v, std::string_view key) const {
-    if (!v.is_boolean()) fail(m_source, at(key), fmt::format("expected true or false, found {}", json_kind(v)));
-    return v.get<bool>();
   }
   // Numbers of a list, with the allowed lengths.
   std::vector<float> as_nums(const json& v, std::string_view key, size_t min_n, size_t max_n) const {
     const std::string what =
         min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
     if (!v.is_array() || v.size() < min_n || v.size() > max_n)
-      fail(m_source, at(key), fmt::format("expected a list of {}", what));
+      fail(source(), at(key), fmt::format("expected a list of {}", what));
     std::vector<float> out;
     for (size_t i = 0; i < v.size(); ++i) {
       const std::string item = fmt::format("{}[{}]", at(key), i);
-      if (!v[i].is_number()) fail(m_source, item, fmt::format("expected a number, found {}", json_kind(v[i])));
+      if (!v[i].is_number()) fail(source(), item, fmt::format("expected a number, found {}", json_kind(v[i])));
       const double d = v[i].get<double>();
       if (!(std::fabs(d) <= double(kMaxCoord)))
-        fail(m_source, item, fmt::format("expected a finite number within {} of 0", kMaxCoord));
+        fail(source(), item, fmt::format("expected a finite number within {} of 0", kMaxCoord));
       out.push_back(float(d));
     }
     return out;
@@ -183,7 +140,6 @@ class Obj {
 
   int req_int(std::string_view key) { return as_int(req(key), key); }
   float req_num(std::string_view key) { return as_num(req(key), key); }
-  std::string req_str(std::string_view key) { return as_str(req(key), key); }
   int opt_int(std::string_view key, int fallback) {
     const json* v = opt(key);
     return v ? as_int(*v, key) : fallback;
@@ -192,17 +148,9 @@ class Obj {
     const json* v = opt(key);
     return v ? as_num(*v, key) : fallback;
   }
-  std::string opt_str(std::string_view key, std::string fallback = {}) {
-    const json* v = opt(key);
-    return v ? as_str(*v, key) : fallback;
-  }
-  bool opt_bool(std::string_view key, bool fallback) {
-    const json* v = opt(key);
-    return v ? as_bool(*v, key) : fallback;
-  }
   float positive(std::string_view key, float v, float max = kMaxSize) const {
-    if (!(v > 0.0f)) fail(m_source, at(key), "expected a number above 0");
-    if (v > max) fail(m_source, at(key), fmt::format("{} is larger than {}", v, max));
+    if (!(v > 0.0f)) fail(source(), at(key), "expected a number above 0");
+    if (v > max) fail(source(), at(key), fmt::format("{} is larger than {}", v, max));
     return v;
   }
   float yaw(std::string_view key) { return within(key, opt_num(key, 0.0f), -kMaxYaw, kMaxYaw); }
@@ -229,40 +177,14 @@ class Obj {
                          return std::isxdigit(static_cast<unsigned char>(ch)) != 0;
                        });
       if (!hex || std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) != 3)
-        fail(m_source, at(key), "expected a colour as \"#rrggbb\"");
+        fail(source(), at(key), "expected a colour as \"#rrggbb\"");
       return Vec4(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, 1.0f);
     }
     const auto n = as_nums(*v, key, 3, 4);
     for (float c : n)
-      if (c < 0.0f || c > 1.0f) fail(m_source, at(key), "colour components go from 0 to 1");
+      if (c < 0.0f || c > 1.0f) fail(source(), at(key), "colour components go from 0 to 1");
     return Vec4(n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f);
   }
-  std::string one_of(std::string_view key, std::string value, std::initializer_list<std::string_view> allowed) const {
-    return one_of(key, std::move(value), std::vector<std::string_view>(allowed));
-  }
-  template <class List>
-  std::string one_of(std::string_view key, std::string value, const List& allowed) const {
-    for (std::string_view a : allowed)
-      if (value == a) return value;
-    std::string list;
-    for (std::string_view a : allowed) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", a);
-    fail(m_source, at(key), fmt::format("\"{}\" is not one of {}", value, list));
-  }
-
-  /// Every key of the object must have been read.
-  void finish(std::string_view what) const {
-    for (auto it = m_j.begin(); it != m_j.end(); ++it)
-      if (std::find(m_used.begin(), m_used.end(), it.key()) == m_used.end())
-        fail(m_source, at(it.key()), fmt::format("unknown field for {}", what));
-  }
-
-  std::string_view source() const { return m_source; }
-
- private:
-  std::string_view m_source;
-  const json& m_j;
-  std::string m_where;
-  std::vector<std::string> m_used;
 };
 
 Placement read_placement(Obj& parent, std::string_view key) {

@@ -10,6 +10,7 @@
 
 #include "engine/assets.h"
 #include "engine/scene.h"
+#include "scenes/json_fields.h"
 
 namespace ks {
 
@@ -17,61 +18,25 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void fail(std::string_view source, const std::string& where, std::string_view reason) {
-  throw SceneBuildError(fmt::format("{}: {}: {}", source, where, reason));
-}
+using json_fields::fail;
+using json_fields::json_kind;
 
-const char* json_kind(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    case json::value_t::binary: return "binary data";
-    default: return "a number";
-  }
-}
-
-// One JSON object being read: it knows which keys were read, so a misspelt field is reported.
-class Obj {
+// A JSON object of the course file being read, with the file's numbers.
+class Obj : public json_fields::Fields {
  public:
-  Obj(std::string_view source, const json& j, std::string where) : m_source(source), m_j(j), m_where(std::move(where)) {
-    if (!j.is_object()) fail(m_source, m_where, fmt::format("expected an object, found {}", json_kind(j)));
-  }
-  std::string at(std::string_view key) const {
-    return m_where.empty() ? std::string(key) : m_where + "." + std::string(key);
-  }
-  std::string_view source() const { return m_source; }
+  using Fields::Fields;
 
-  const json& req(std::string_view key) {
-    auto it = m_j.find(key);
-    if (it == m_j.end()) fail(m_source, at(key), "missing");
-    m_used.emplace_back(key);
-    return *it;
-  }
-  const json* opt(std::string_view key) {
-    auto it = m_j.find(key);
-    if (it == m_j.end()) return nullptr;
-    m_used.emplace_back(key);
-    return &*it;
-  }
-  std::string req_str(std::string_view key) {
-    const json& v = req(key);
-    if (!v.is_string()) fail(m_source, at(key), fmt::format("expected a text, found {}", json_kind(v)));
-    return v.get<std::string>();
-  }
   int req_int(std::string_view key) {
     const json& v = req(key);
-    if (!v.is_number_integer()) fail(m_source, at(key), fmt::format("expected an integer, found {}", json_kind(v)));
+    if (!v.is_number_integer()) fail(source(), at(key), fmt::format("expected an integer, found {}", json_kind(v)));
     const auto n = v.get<int64_t>();
-    if (n < 0 || n > 1000000000) fail(m_source, at(key), "expected a whole number from 0 to 1000000000");
+    if (n < 0 || n > 1000000000) fail(source(), at(key), "expected a whole number from 0 to 1000000000");
     return int(n);
   }
   float num_of(const json& v, const std::string& where) const {
-    if (!v.is_number()) fail(m_source, where, fmt::format("expected a number, found {}", json_kind(v)));
+    if (!v.is_number()) fail(source(), where, fmt::format("expected a number, found {}", json_kind(v)));
     const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 100000.0) fail(m_source, where, "expected a finite number within 100000");
+    if (!std::isfinite(d) || std::fabs(d) > 100000.0) fail(source(), where, "expected a finite number within 100000");
     return float(d);
   }
   float opt_num(std::string_view key, float fallback) {
@@ -80,7 +45,7 @@ class Obj {
   }
   float opt_positive(std::string_view key, float fallback) {
     const float v = opt_num(key, fallback);
-    if (!(v > 0.0f)) fail(m_source, at(key), "expected a number above 0");
+    if (!(v > 0.0f)) fail(source(), at(key), "expected a number above 0");
     return v;
   }
   std::vector<float> nums(std::string_view key, size_t min_n, size_t max_n) {
@@ -88,7 +53,7 @@ class Obj {
     const std::string what =
         min_n == max_n ? fmt::format("{} numbers", min_n) : fmt::format("{} to {} numbers", min_n, max_n);
     if (!v.is_array() || v.size() < min_n || v.size() > max_n)
-      fail(m_source, at(key), fmt::format("expected a list of {}", what));
+      fail(source(), at(key), fmt::format("expected a list of {}", what));
     std::vector<float> out;
     for (size_t i = 0; i < v.size(); ++i) out.push_back(num_of(v[i], fmt::format("{}[{}]", at(key), i)));
     return out;
@@ -98,42 +63,16 @@ class Obj {
     return {n[0], n[1]};
   }
   Vec4 color(std::string_view key, Vec4 fallback) {
-    if (!m_j.contains(key)) return fallback;
+    if (!has(key)) return fallback;
     const auto n = nums(key, 3, 4);
     for (float c : n)
-      if (c < 0.0f || c > 1.0f) fail(m_source, at(key), "colour components go from 0 to 1");
+      if (c < 0.0f || c > 1.0f) fail(source(), at(key), "colour components go from 0 to 1");
     return {n[0], n[1], n[2], n.size() == 4 ? n[3] : 1.0f};
   }
-  std::string one_of(std::string_view key, std::string value, const std::vector<std::string_view>& allowed) const {
-    for (std::string_view a : allowed)
-      if (value == a) return value;
-    std::string list;
-    for (std::string_view a : allowed) list += fmt::format("{}\"{}\"", list.empty() ? "" : ", ", a);
-    fail(m_source, at(key), fmt::format("\"{}\" is not one of {}", value, list));
-  }
-  /// The list under `key` (absent: empty), each entry read by `fn(entry, where)`.
-  template <class F>
-  void each(std::string_view key, F&& fn) {
-    const json* v = opt(key);
-    if (!v) return;
-    if (!v->is_array()) fail(m_source, at(key), fmt::format("expected a list, found {}", json_kind(*v)));
-    for (size_t i = 0; i < v->size(); ++i) fn((*v)[i], fmt::format("{}[{}]", at(key), i));
-  }
-  void finish(std::string_view what) const {
-    for (auto it = m_j.begin(); it != m_j.end(); ++it)
-      if (std::find(m_used.begin(), m_used.end(), it.key()) == m_used.end())
-        fail(m_source, at(it.key()), fmt::format("unknown field for {}", what));
-  }
-
- private:
-  std::string_view m_source;
-  const json& m_j;
-  std::string m_where;
-  std::vector<std::string> m_used;
 };
 
-CoursePlace read_place(std::string_view src, const json& j, const std::string& where) {
-  Obj o(src, j, where);
+// A placement read from an object that may have more fields than pos and yaw.
+CoursePlace place_of(Obj& o) {
   CoursePlace p;
   const Vec2 xz = o.req_xz("pos");
   p.pos = {xz.x, 0.0f, xz.y};
@@ -141,13 +80,9 @@ CoursePlace read_place(std::string_view src, const json& j, const std::string& w
   return p;
 }
 
-// A placement read from an object that has more fields than pos and yaw.
-CoursePlace place_of(Obj& o) {
-  CoursePlace p;
-  const Vec2 xz = o.req_xz("pos");
-  p.pos = {xz.x, 0.0f, xz.y};
-  p.yaw = o.opt_num("yaw", 0.0f);
-  return p;
+CoursePlace read_place(std::string_view src, const json& j, const std::string& where) {
+  Obj o(src, j, where);
+  return place_of(o);
 }
 
 CourseLevel read_level(std::string_view src, const json& j, const std::string& where, bool driving) {

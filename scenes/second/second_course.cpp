@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/key_shortcut.h"
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/pointer_relay.h"
@@ -37,6 +38,7 @@
 #include "scenes/second/second_kit.h"
 #include "scenes/second/second_scenes.h"
 #include "vehicle/control_settings.h"
+#include "vehicle/driving_hud.h"
 #include "vehicle/follow_camera.h"
 #include "vehicle/keyboard_drive_input.h"
 #include "vehicle/onscreen_controls.h"
@@ -302,13 +304,13 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   green.object().set_active(false);
   gp.errorgreen = green.object();
 
-  // The HUD: level, countdown, lives.
+  // The HUD: level, countdown, lives (the countdown's three digits clear of the first life).
   Image& hud = ui::make_image(canvas, "Hud", {0, 1}, {190, -50}, {360, 80}, kInk);
   hud.raycast_target = false;
-  second_text(hud.object(), "LevelCaption", {0, 0.5f}, {50, 12}, {100, 30}, "LEVEL", 18, {0.8f, 0.84f, 0.92f, 1});
-  gp.levelindex = second_text(hud.object(), "levelindex", {0, 0.5f}, {50, -14}, {100, 40}, "1", 32, kGold);
-  second_text(hud.object(), "TimeCaption", {0, 0.5f}, {150, 12}, {100, 30}, "TIME", 18, {0.8f, 0.84f, 0.92f, 1});
-  gp.timevalue = second_text(hud.object(), "timevalue", {0, 0.5f}, {150, -14}, {100, 40}, "300", 32, Vec4(1.0f));
+  second_text(hud.object(), "LevelCaption", {0, 0.5f}, {10, 12}, {100, 30}, "LEVEL", 18, {0.8f, 0.84f, 0.92f, 1});
+  gp.levelindex = second_text(hud.object(), "levelindex", {0, 0.5f}, {10, -14}, {100, 40}, "1", 32, kGold);
+  second_text(hud.object(), "TimeCaption", {0, 0.5f}, {110, 12}, {100, 30}, "TIME", 18, {0.8f, 0.84f, 0.92f, 1});
+  gp.timevalue = second_text(hud.object(), "timevalue", {0, 0.5f}, {110, -14}, {100, 40}, "300", 32, Vec4(1.0f));
   for (int i = 0; i < 5; ++i) {
     Image& heart = ui::make_image(hud.object(), fmt::format("life_{}", i), {0, 0.5f}, {226.0f + 26.0f * float(i), 0},
                                   {20, 20}, {0.95f, 0.25f, 0.3f, 1});
@@ -321,10 +323,14 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   Text& coin_text = second_text(purse.object(), "User_Coin", {0.5f, 0.5f}, {18, 0}, {140, 50}, "", 30, kGold);
   coin_text.bold = true;
   coin_text.object().add_component<CoinReadout>();
-  GameObject* gpo = &gp.object();
-  second_button(canvas, "PauseButton", {1, 1}, {-60, -50}, {80, 64}, "II", kGrey, &gp, "GamePause");
-  second_button(canvas, "SettingButton", {1, 1}, {-160, -50}, {100, 64}, "SET", kGrey, &gp, "GameSetting");
-  (void)gpo;
+  // The arrows drive here: the screen's own canvas takes no focus; its panels still do.
+  canvas.get_component<Canvas>()->keyboard_navigation = false;
+  Button& pause_button =
+      second_button(canvas, "PauseButton", {1, 1}, {-60, -50}, {80, 64}, "II", kGrey, &gp, "GamePause");
+  add_key_shortcut(pause_button.object(), Action::Pause, true);
+  Button& setting_button =
+      second_button(canvas, "SettingButton", {1, 1}, {-160, -50}, {100, 64}, "SET", kGrey, &gp, "GameSetting");
+  add_key_shortcut(setting_button.object(), Action::Settings);
 
   // The rule banner: child 0 the violation mark, 1 the pass mark, 2 the picture's words.
   Image& banner = ui::make_image(canvas, "violationchallan", {0.5f, 1}, {0, -150}, {620, 100}, {1, 1, 1, 0.95f});
@@ -340,12 +346,27 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
   banner.object().set_active(false);
   gp.violationchallan = banner.object();
 
+  // Each panel button's key: the first one is the panel's main choice, HOME (or RESUME on the pause
+  // panel) its way back.
   auto buttons = [&](GameObject& p, std::initializer_list<std::pair<const char*, const char*>> list) {
     float x = -float(list.size() - 1) * 150.0f;
+    bool first = true;
+    bool resumes = false;
+    for (auto [label, op] : list) resumes |= std::string_view(op) == "GameResume";
     for (auto [label, op] : list) {
-      second_button(p, std::string(op), {0.5f, 0.5f}, {x, -60}, {260, 80}, label,
-                    std::string_view(op) == "GameNext" || std::string_view(op) == "GameResume" ? kGreen : kBlue, &gp,
-                    op);
+      const std::string_view o(op);
+      Button& bt = second_button(p, std::string(op), {0.5f, 0.5f}, {x, -60}, {260, 80}, label,
+                                 o == "GameNext" || o == "GameResume" ? kGreen : kBlue, &gp, op);
+      // HOME is the way back on the result panels (with Escape's hint); on the pause panel RESUME is.
+      const bool home_back = o == "BackToHome" && !resumes;
+      const Action a = o == "GameNext"      ? Action::Confirm
+                       : o == "GameResume"  ? Action::Pause
+                       : o == "GameRestart" ? Action::Restart
+                       : home_back          ? Action::Back
+                                            : Action::Count;
+      KeyShortcut& k = add_key_shortcut(bt.object(), a, o == "GameResume" || home_back);
+      k.focus_first = first;
+      first = false;
       x += 300.0f;
     }
   };
@@ -368,14 +389,17 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
       second_text(bt.object(), "Label", {0.5f, 0.5f}, {0, 0}, {240, 60}, names[i], 26).bold = true;
       (i == 0 ? sc.ARROW : i == 1 ? sc.TILT : sc.STEERING) = bt.object();
     }
-    second_text(setting, "SoundCaption", {0.5f, 0.5f}, {-330, -40}, {200, 40}, "Sound", 28);
-    sc.SOUND = ui::make_slider(setting, "SOUND", {0.5f, 0.5f}, {60, -40}, {500, 30});
-    second_text(setting, "MusicCaption", {0.5f, 0.5f}, {-330, -100}, {200, 40}, "Music", 28);
-    Slider& music = ui::make_slider(setting, "MUSIC", {0.5f, 0.5f}, {60, -100}, {500, 30});
+    second_text(setting, "SoundCaption", {0.5f, 0.5f}, {-380, -40}, {200, 40}, "Sound", 28);
+    sc.SOUND = ui::make_slider(setting, "SOUND", {0.5f, 0.5f}, {0, -40}, {500, 30});
+    second_text(setting, "MusicCaption", {0.5f, 0.5f}, {-380, -100}, {200, 40}, "Music", 28);
+    Slider& music = ui::make_slider(setting, "MUSIC", {0.5f, 0.5f}, {0, -100}, {500, 30});
     sc.MUSIC = music;
     SOUNDANDCONTROLLER* scp = &sc;
     music.on_value_changed_add([scp](float) { scp->setmusic(); });
-    second_button(setting, "Gamesettingoff", {0.5f, 0.5f}, {0, -200}, {260, 80}, "BACK", kGreen, &gp, "Gamesettingoff");
+    Button& off = second_button(setting, "Gamesettingoff", {0.5f, 0.5f}, {0, -200}, {260, 80}, "BACK", kGreen, &gp,
+                                "Gamesettingoff");
+    add_key_shortcut(off.object(), Action::Settings, true);
+    if (GameObject* first = sc.ARROW.get()) add_key_shortcut(*first, Action::Count).focus_first = true;
   }
   gp.setting = setting;
 
@@ -404,19 +428,25 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
     page.set_active(false);
     pages.instructionpanel.emplace_back(page);
   }
-  second_button(inst, "letsgo", {0.5f, 0.5f}, {0, -200}, {300, 84}, "LET'S GO", kGreen, &gp, "letsgo");
+  Button& go = second_button(inst, "letsgo", {0.5f, 0.5f}, {0, -200}, {300, 84}, "LET'S GO", kGreen, &gp, "letsgo");
+  add_key_shortcut(go.object(), Action::Confirm).focus_first = true;
   gp.instructionpanel = inst;
 
   GameObject& ready = screen_panel(canvas, "letsbegintherace", "", {0, 0, 0, 0.35f});
   second_text(ready, "Text", {0.5f, 0.5f}, {0, 80}, {900, 90}, mode == 0 ? "Drive carefully!" : "Park in the green bay",
               56, kGold)
       .bold = true;
-  second_text(ready, "Keys", {0.5f, 0.5f}, {0, 20}, {1000, 40}, "Arrows or WASD to drive, Space to brake", 26);
+  Text& controls_line = second_text(ready, "Keys", {0.5f, 0.5f}, {0, 20}, {1000, 40},
+                                    "Arrows or WASD to drive, Space to brake, Q / E to signal", 26);
+  auto& by_device = controls_line.object().add_component<DeviceText>();
+  by_device.keys = controls_line.text;
+  by_device.pad = "Right trigger to drive, left trigger to brake, LB / RB to signal";
   // The parking course has no instruction pages: its prompt carries the level's rule.
   if (mode == 1 && chosen >= 0 && size_t(chosen) < levels.size())
     second_text(ready, "Rule", {0.5f, 0.5f}, {0, 170}, {1000, 50}, levels[size_t(chosen)].rule, 26).wrap = true;
-  second_button(ready, mode == 0 ? "letsletsgo" : "lets", {0.5f, 0.5f}, {0, -70}, {260, 84}, "START", kGreen, &gp,
-                mode == 0 ? "letsletsgo" : "lets");
+  Button& start = second_button(ready, mode == 0 ? "letsletsgo" : "lets", {0.5f, 0.5f}, {0, -70}, {260, 84}, "START",
+                                kGreen, &gp, mode == 0 ? "letsletsgo" : "lets");
+  add_key_shortcut(start.object(), Action::Confirm).focus_first = true;
   gp.letsbegintherace = ready;
 
   GameObject& loading = screen_panel(canvas, "loading_panel", "Loading...", {0.03f, 0.04f, 0.07f, 0.97f});
@@ -510,7 +540,8 @@ void build_second_course(Scene& s, int mode) {
   auto& follow = rig.add_component<FollowCamera>();
   follow.distance = 6.5f;
   follow.height = 2.4f;
-  rig.add_component<KeyboardDriveInput>();
+  // Q and E hold the screen's indicator buttons, as a finger would.
+  rig.add_component<KeyboardDriveInput>().indicator_keys = false;
   GameObject& arm = s.create("Arm", &rig);
   GameObject& cam_obj = s.create("Camera", &arm);
   auto& cam = cam_obj.add_component<Camera>();
@@ -527,7 +558,9 @@ void build_second_course(Scene& s, int mode) {
   backdrop.add_component<BackdropCamera>();
 
   GameObject& controls_canvas = ui::make_canvas(s, "rcccanvas", 1);
+  controls_canvas.get_component<Canvas>()->keyboard_navigation = false;
   OnScreenControls& controls = build_onscreen_controls(controls_canvas);
+  build_driving_hud(controls_canvas);
   gp.brakebuton = controls.brake.get();
   // This generation has no boost.
   if (GameObject* boost = controls.boost.get()) boost->set_active(false);
@@ -539,6 +572,7 @@ void build_second_course(Scene& s, int mode) {
     relay.target_path = "//GamePlay";
     relay.down_op = side == 0 ? "downleft" : "downright";
     relay.up_op = side == 0 ? "upleft" : "upright";
+    add_key_shortcut(ind.object(), side == 0 ? Action::IndicatorLeft : Action::IndicatorRight).hold = true;
   }
   controls_canvas.set_active(false);
   gp.rcccanvas = controls_canvas;
@@ -559,13 +593,19 @@ void build_second_parking_jam(Scene& s) {
   GameObject& tut = ui::make_rect(canvas, "TETORIAL_CONVAS", {0.5f, 0.5f}, {0, 0}, {1280, 720});
   second_text(tut, "Text", {0.5f, 0.5f}, {0, 60}, {1000, 90}, "Parking jam", 64, kGold).bold = true;
   second_text(tut, "Hint", {0.5f, 0.5f}, {0, -20}, {1000, 50}, "Clear the lot one car at a time.", 30);
-  second_button(tut, "pause", {1, 1}, {-70, -50}, {100, 64}, "II", kGrey, &jam, "Gp_Buttons_Jam", std::string("pause"));
+  Button& pause_button = second_button(tut, "pause", {1, 1}, {-70, -50}, {100, 64}, "II", kGrey, &jam, "Gp_Buttons_Jam",
+                                       std::string("pause"));
+  add_key_shortcut(pause_button.object(), Action::Pause, true);
   jam.TETORIAL_CONVAS = tut;
   GameObject& pause = ui::make_panel(canvas, "Pause_Panel", {0.03f, 0.04f, 0.07f, 0.88f});
   const char* labels[] = {"resume", "restart", "home"};
-  for (int i = 0; i < 3; ++i)
-    second_button(pause, labels[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 0}, {260, 80}, labels[i],
-                  i == 0 ? kGreen : kBlue, &jam, "Gp_Buttons_Jam", std::string(labels[i]));
+  for (int i = 0; i < 3; ++i) {
+    Button& b = second_button(pause, labels[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 0}, {260, 80}, labels[i],
+                              i == 0 ? kGreen : kBlue, &jam, "Gp_Buttons_Jam", std::string(labels[i]));
+    // Resume is the panel's main choice and its way back; restart has its key.
+    if (i == 0) add_key_shortcut(b.object(), Action::Pause, true).focus_first = true;
+    if (i == 1) add_key_shortcut(b.object(), Action::Restart);
+  }
   pause.set_active(false);
   jam.Pause_Panel = pause;
 }

@@ -1,5 +1,8 @@
 #include "scenes/second/second_kit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/audio_clip.h"
 #include "engine/audio_source.h"
 #include "engine/engine.h"
@@ -7,7 +10,9 @@
 #include "engine/prefs_store.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
+#include "game/GameAssets/Scripts/MainMenu.h"
 #include "game/GameAssets/Scripts/SoundManager.h"
+#include "game/NewGameAsset/Script/CameraRoation.h"
 #include "game/saved_state/saved_keys.h"
 #include "vehicle/vehicle_controller.h"
 
@@ -25,6 +30,32 @@ void CoinReadout::on_update() {
   if (coins == m_shown) return;
   m_shown = coins;
   if (Text* t = object().get_component<Text>()) t->text = std::to_string(coins);
+}
+
+void DeviceText::on_update() {
+  const int pad_in_use = engine().input().last_device() == InputDevice::Pad ? 1 : 0;
+  if (pad_in_use == m_shown) return;
+  m_shown = pad_in_use;
+  if (Text* t = object().get_component<Text>()) t->set_text(pad_in_use ? pad : keys);
+}
+
+void ShowroomKeys::on_late_update() {
+  const MainMenu* mm = MainMenu::mm;
+  CameraRoation* orbit = object().get_component<CameraRoation>();
+  if (!mm || !mm->a || !orbit || !orbit->enabled()) return;
+  const Input& in = engine().input();
+  // Typing a name or binding a key: the letters are not the camera's.
+  if (UiSystem* ui = UiSystem::instance(); ui && ui->focused()) return;
+  auto key_axis = [&in](Key minus, Key plus) { return (in.key(plus) ? 1.0f : 0.0f) - (in.key(minus) ? 1.0f : 0.0f); };
+  float turn = key_axis(Key::A, Key::D), tilt = key_axis(Key::S, Key::W);
+  if (in.pad_connected()) {
+    const float sx = in.pad_axis(PadAxis::RightX), sy = in.pad_axis(PadAxis::RightY);
+    if (std::fabs(sx) > 0.2f) turn += sx;
+    if (std::fabs(sy) > 0.2f) tilt -= sy;  // the stick's up is negative
+  }
+  if (turn == 0.0f && tilt == 0.0f) return;
+  const float step = degrees_per_second * engine().time().unscaled_delta;
+  orbit->orbit_by(std::clamp(turn, -1.0f, 1.0f) * step, std::clamp(tilt, -1.0f, 1.0f) * step * 0.25f);
 }
 
 void play_click() {

@@ -42,6 +42,28 @@ class CoinReadout : public Component {
   int m_shown = INT32_MIN;
 };
 
+/// Shows one of two texts on the Text of its object: `pad` while a controller is the input in use,
+/// `keys` otherwise (a prompt that names the controls the player holds).
+class DeviceText : public Component {
+ public:
+  std::string_view type_name() const override { return "DeviceText"; }
+  std::string keys, pad;
+  void on_update() override;
+
+ private:
+  int m_shown = -1;
+};
+
+/// The showroom's orbit on keys and a controller: A and D (or the right stick across) turn the camera
+/// round the car, W and S (the stick up and down) tilt it, while the menu's orbit is on. The arrows
+/// stay with the menu's focus.
+class ShowroomKeys : public Component {
+ public:
+  std::string_view type_name() const override { return "ShowroomKeys"; }
+  float degrees_per_second = 90.0f;
+  void on_late_update() override;
+};
+
 /// Plays the service's button click, when the service exists.
 void play_click();
 

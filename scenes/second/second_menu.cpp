@@ -7,6 +7,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio_source.h"
+#include "engine/key_shortcut.h"
 #include "engine/log.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
@@ -48,6 +49,12 @@ GameObject& panel(GameObject& parent, std::string name, const std::string& headi
   return p;
 }
 
+// The panel's main choice: the focus starts on it when the panel comes up on keys or a controller.
+void keys_start_here(Button& b) { add_key_shortcut(b.object(), Action::Count).focus_first = true; }
+
+// The panel's way back for Escape and the controller's B, with the key's hint on it.
+KeyShortcut& keys_back_here(Button& b) { return add_key_shortcut(b.object(), Action::Back, true); }
+
 // A level button: children 0 done mark, 1 lock, 2 current mark, then its number.
 GameObject& level_button(GameObject& parent, MainMenu& mm, const char* prefix, int index, Vec2 pos,
                          const std::string& caption) {
@@ -71,6 +78,7 @@ GameObject& level_button(GameObject& parent, MainMenu& mm, const char* prefix, i
     m->Select_Level(index);
     m->Load_Main_To_Gameplay();
   });
+  if (index == 0) keys_start_here(b);
   return o;
 }
 
@@ -152,6 +160,7 @@ void build_second_menu(Scene& s) {
   auto& orbit = cam.add_component<CameraRoation>();
   orbit.cameraposition = home;
   cam.add_component<touch>();
+  cam.add_component<ShowroomKeys>();
   auto& anim = cam.add_component<Animator>();
   anim.add_state("idle", AnimClip{});
   anim.add_state("cameraanim",
@@ -176,6 +185,22 @@ void build_second_menu(Scene& s) {
   second_button(top, "ShowMenu", {0, 0.5f}, {90, 0}, {140, 50}, "MENU", kGrey, &orbit, "SetCanvasItemsActive", 1);
   orbit.canvasItems = {panels_root, top};
 
+  // The question before leaving the game, over the panels and the top bar.
+  GameObject* quit_question = nullptr;
+  {
+    GameObject& q = ui::make_panel(canvas, "QuitPanel", {0, 0, 0, 0.6f});
+    Image& box = ui::make_image(q, "Window", {0.5f, 0.5f}, {0, 0}, {640, 300}, kInk);
+    second_text(box.object(), "Text", {0.5f, 0.5f}, {0, 70}, {600, 70}, "Leave the game?", 44, kGold).bold = true;
+    // A stray Enter must not end the game: the keys start on staying, and back is staying too.
+    Button& stay = second_button(box.object(), "Stay", {0.5f, 0.5f}, {-140, -60}, {220, 70}, "STAY", kGreen);
+    GameObject* qp = &q;
+    stay.on_click_add([qp] { qp->set_active(false); });
+    keys_back_here(stay).focus_first = true;
+    second_button(box.object(), "Quit", {0.5f, 0.5f}, {140, -60}, {220, 70}, "QUIT", kRed, &mm, "Quit");
+    q.set_active(false);
+    quit_question = &q;
+  }
+
   // 0 home
   GameObject& home_panel = panel(panels_root, "HomePanel", "");
   Text& title = second_text(home_panel, "Title", {0, 1}, {230, -90}, {700, 110}, "Kerbside", 90, kGold);
@@ -193,7 +218,10 @@ void build_second_menu(Scene& s) {
     MainMenu* m = &mm;
     CameraRoation* o = &orbit;
     switch (i) {
-      case 0: b.on_click_add([m] { m->Activate_Panel(1); }); break;
+      case 0:
+        b.on_click_add([m] { m->Activate_Panel(1); });
+        keys_start_here(b);
+        break;
       case 1:
         b.on_click_add([m, o] {
           m->Activate_Panel(3);
@@ -204,7 +232,11 @@ void build_second_menu(Scene& s) {
         break;
       case 2: b.on_click_add([m] { m->Activate_Panel(4); }); break;
       case 3: b.on_click_call(mm, "ParkingJamMode"); break;
-      default: b.on_click_call(mm, "Quit"); break;
+      default:
+        // QUIT asks first; it is also the home panel's way back, so Escape there asks too.
+        b.on_click_add([quit_question] { quit_question->set_active(true); });
+        keys_back_here(b);
+        break;
     }
   }
   GameObject& rect_slot = ui::make_rect(home_panel, "rectangle", {1, 0}, {-180, 120}, {300, 250});
@@ -215,6 +247,7 @@ void build_second_menu(Scene& s) {
   {
     MainMenu* m = &mm;
     Button& d = second_button(modes, "Mode_Driving", {0.5f, 0.5f}, {-220, 0}, {380, 200}, "DRIVING COURSE", kBlue);
+    keys_start_here(d);
     d.on_click_add([m] {
       m->Select_Mode(0);
       m->Activate_Panel(2);
@@ -225,6 +258,7 @@ void build_second_menu(Scene& s) {
       m->Activate_Panel(5);
     });
     Button& back = second_button(modes, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m] { m->Activate_Panel(0); });
   }
 
@@ -238,6 +272,7 @@ void build_second_menu(Scene& s) {
     }
     MainMenu* m = &mm;
     Button& back = second_button(p, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m] { m->Activate_Panel(1); });
     return &p;
   };
@@ -248,8 +283,11 @@ void build_second_menu(Scene& s) {
   {
     MainMenu* m = &mm;
     CameraRoation* o = &orbit;
-    second_button(show, "Left", {1, 0.5f}, {-70, 0}, {90, 120}, ">", kGrey, &mm, "Left_Vehicle");
-    second_button(show, "Right", {0, 0.5f}, {70, 0}, {90, 120}, "<", kGrey, &mm, "Right_Vehicle");
+    // The shoulder keys by the side each button stands on: Q (LB) the left one, E (RB) the right one.
+    Button& on_right = second_button(show, "Left", {1, 0.5f}, {-70, 0}, {90, 120}, ">", kGrey, &mm, "Left_Vehicle");
+    add_key_shortcut(on_right.object(), Action::IndicatorRight);
+    Button& on_left = second_button(show, "Right", {0, 0.5f}, {70, 0}, {90, 120}, "<", kGrey, &mm, "Right_Vehicle");
+    add_key_shortcut(on_left.object(), Action::IndicatorLeft);
     Image& tag = ui::make_image(show, "PriceTag", {0.5f, 0}, {0, 170}, {300, 60}, kInk);
     tag.raycast_target = false;
     Text& price = second_text(tag.object(), "vehiclepricetext", {0.5f, 0.5f}, {20, 0}, {220, 50}, "0", 32, kGold);
@@ -258,14 +296,17 @@ void build_second_menu(Scene& s) {
     Button& buy =
         second_button(show, "buy_vehicle_button", {0.5f, 0}, {0, 90}, {260, 70}, "BUY", kGold, &mm, "Buy_Vehicle");
     mm.buy_vehicle_button = buy.object();
+    keys_start_here(buy);
     Button& select = second_button(show, "select_vehicle_button", {0.5f, 0}, {0, 90}, {260, 70}, "SELECT", kGreen);
     select.on_click_add([m] {
       m->Select_Vehicle();
       m->Activate_Panel(0);
     });
     mm.select_vehicle_button = select.object();
+    keys_start_here(select);
     second_button(show, "LightsOff", {1, 0}, {-130, 60}, {220, 60}, "LIGHTS OFF", kGrey, &mm, "lightoff");
     Button& back = second_button(show, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m, o] {
       m->Activate_Panel(0);
       o->setposition();
@@ -279,7 +320,7 @@ void build_second_menu(Scene& s) {
     const char* kinds[] = {"ARROW", "TILT", "STEERING"};
     const char* names[] = {"BUTTONS", "TILT", "WHEEL"};
     for (int i = 0; i < 3; ++i) {
-      Button& b = second_button(settings, kinds[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 120}, {240, 90}, "",
+      Button& b = second_button(settings, kinds[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 90}, {240, 90}, "",
                                 Vec4(1.0f), &sc, "CONTROLLER", i);
       Image& off = ui::make_image(b.object(), "Unselected", {0.5f, 0.5f}, {0, 0}, {240, 90}, kGrey);
       off.raycast_target = false;
@@ -288,12 +329,15 @@ void build_second_menu(Scene& s) {
       on.object().set_active(false);
       second_text(b.object(), "Label", {0.5f, 0.5f}, {0, 0}, {240, 60}, names[i], 28).bold = true;
       (i == 0 ? sc.ARROW : i == 1 ? sc.TILT : sc.STEERING) = b.object();
+      if (i == 0) keys_start_here(b);
     }
-    second_text(settings, "SoundCaption", {0.5f, 0.5f}, {-330, -20}, {200, 40}, "Sound", 28);
-    Slider& sound = ui::make_slider(settings, "SOUND", {0.5f, 0.5f}, {60, -20}, {500, 30});
+    // The sliders stand centred under the control kinds: Down from the first kind reaches the first
+    // slider, not the BACK in the corner.
+    second_text(settings, "SoundCaption", {0.5f, 0.5f}, {-380, -20}, {200, 40}, "Sound", 28);
+    Slider& sound = ui::make_slider(settings, "SOUND", {0.5f, 0.5f}, {0, -20}, {500, 30});
     sc.SOUND = sound;
-    second_text(settings, "MusicCaption", {0.5f, 0.5f}, {-330, -90}, {200, 40}, "Music", 28);
-    Slider& music = ui::make_slider(settings, "MUSIC", {0.5f, 0.5f}, {60, -90}, {500, 30});
+    second_text(settings, "MusicCaption", {0.5f, 0.5f}, {-380, -90}, {200, 40}, "Music", 28);
+    Slider& music = ui::make_slider(settings, "MUSIC", {0.5f, 0.5f}, {0, -90}, {500, 30});
     sc.MUSIC = music;
     SOUNDANDCONTROLLER* scp = &sc;
     music.on_value_changed_add([scp](float v) {
@@ -308,6 +352,7 @@ void build_second_menu(Scene& s) {
     });
     MainMenu* m = &mm;
     Button& back = second_button(settings, "Back", {0, 0}, {120, 60}, {180, 60}, "BACK", kGrey);
+    keys_back_here(back);
     back.on_click_add([m] { m->Activate_Panel(0); });
   }
 

@@ -3,6 +3,7 @@
 // loading display. The controller is the object "SplashScene".
 #include <string>
 
+#include "engine/key_shortcut.h"
 #include "engine/render_components.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -65,9 +66,10 @@ void build_second_splash(Scene& s) {
   Text& ph = second_text(profile, "Heading", {0.5f, 1}, {0, -60}, {900, 70}, "Your driver profile", 48, kGold);
   ph.bold = true;
   second_text(profile, "CharacterCaption", {0.5f, 1}, {0, -135}, {600, 40}, "Choose your driver", 28);
-  pp.selected_character = {"selected_character", {0.98f, 0.78f, 0.22f, 1}, {}};
+  // Chosen frames in green: the gold frame is the keys' focus.
+  pp.selected_character = {"selected_character", {0.3f, 0.85f, 0.45f, 1}, {}};
   pp.unselected_character = {"unselected_character", {0.3f, 0.34f, 0.42f, 1}, {}};
-  pp.selected_Flag = {"selected_Flag", {0.98f, 0.78f, 0.22f, 1}, {}};
+  pp.selected_Flag = {"selected_Flag", {0.3f, 0.85f, 0.45f, 1}, {}};
   pp.unselected_flag = {"unselected_flag", {0.3f, 0.34f, 0.42f, 1}, {}};
   for (int i = 0; i < 4; ++i) {
     Button& b =
@@ -90,6 +92,8 @@ void build_second_splash(Scene& s) {
   InputField& name = ui::make_input_field(profile, "name_player", {0.5f, 1}, {-170, -510}, {300, 56}, "Your name");
   name.character_limit = 24;
   pp.name_player = name;
+  // On keys the name comes first: Enter types into it, Enter again ends the typing.
+  add_key_shortcut(name.object(), Action::Count).focus_first = true;
   InputField& age = ui::make_input_field(profile, "age_player", {0.5f, 1}, {170, -510}, {300, 56}, "Your age");
   age.character_limit = 3;
   pp.age_player = age;
@@ -113,7 +117,9 @@ void build_second_splash(Scene& s) {
   second_text(daily, "Gift", {0.5f, 0.5f}, {0, 50}, {900, 60}, "Welcome! Your 500 starting coins are in the bank.", 30);
   second_text(daily, "Hint", {0.5f, 0.5f}, {0, -10}, {900, 50}, "Come back each day for more.", 26,
               {0.8f, 0.84f, 0.92f, 1});
-  second_button(daily, "Collect", {0.5f, 0.5f}, {0, -110}, {260, 70}, "COLLECT", kGreen, &ss, "SplashToMain");
+  Button& collect =
+      second_button(daily, "Collect", {0.5f, 0.5f}, {0, -110}, {260, 70}, "COLLECT", kGreen, &ss, "SplashToMain");
+  add_key_shortcut(collect.object(), Action::Confirm).focus_first = true;
   daily.set_active(false);
   ss.DailyReward = daily;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -118,6 +119,51 @@ TEST_F(SecondRuns, EveryShippedLevelCanBeDrivenToItsCompletionPoint) {
     const auto dump = run_script(script.string());
     ASSERT_TRUE(dump.is_object());
     EXPECT_EQ(prefs(dump)["Total_level_Unlock" + std::to_string(d.mode)], d.level + 1);
+  }
+}
+
+// Keys alone, or a controller alone: no click, call or pointer in the scripts, only keys, typed
+// text, controller buttons and sticks (and the saved state a returning player starts with).
+TEST_F(SecondRuns, KeysOrAControllerAloneGoFromTheSplashThroughTheMenuAndCompleteEachCourse) {
+  struct Case {
+    const char* script;
+    const char* last_scene;
+    const char* unlock;
+    int coins;
+    const char* name;  // typed on the profile; null: a returning player, no profile
+  };
+  for (const Case& c : {Case{"second_keyboard_only_driving.txt", "Driving_Course", "Total_level_Unlock0", 700, "Ada"},
+                        Case{"second_keyboard_only_parking.txt", "Main_Menu", "Total_level_Unlock1", 500, nullptr},
+                        Case{"second_controller_only_parking.txt", "Main_Menu", "Total_level_Unlock1", 500, ""}}) {
+    SCOPED_TRACE(c.script);
+    std::ifstream script(std::string(KS_TEST_DATA) + "/app/scripts/" + c.script);
+    std::string line;
+    while (std::getline(script, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream words(line);
+      std::string at, when, verb;
+      words >> at >> when >> verb;
+      const bool input = verb == "key" || verb == "type" || verb == "pad" || verb == "pad-axis" || verb == "quit";
+      EXPECT_TRUE(input || (verb == "set-pref" && when == "0.0")) << line;
+    }
+    std::filesystem::remove_all(dir / "data");
+    const auto d = run(c.script);
+    ASSERT_TRUE(d.is_object());
+    auto p = prefs(d);
+    EXPECT_EQ(p[c.unlock], 1) << "the level was completed";
+    EXPECT_EQ(p["User_Coin"], c.coins);
+    ASSERT_EQ(d["scenes"].size(), 1u);
+    EXPECT_EQ(d["scenes"][0]["name"], c.last_scene);
+    if (c.name) {
+      EXPECT_EQ(p["player_name"], c.name);
+      EXPECT_EQ(p["character_index"], 2) << "chosen and saved on the profile";
+      EXPECT_EQ(p["flag_index"], 1);
+    }
+    if (std::string(c.last_scene) == "Driving_Course") {
+      const auto* gp = object(d, "Driving_Course/GamePlay");
+      ASSERT_NE(gp, nullptr);
+      EXPECT_EQ((*gp)["GamePlay"]["currentlevelmode0"], 1) << "Enter on the completed panel: the next level";
+    }
   }
 }
 

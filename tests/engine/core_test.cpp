@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ref.h"
+#include "engine/ui.h"
 
 namespace ks {
 namespace {
@@ -575,6 +577,68 @@ TEST_F(EngineTest, ALoadHeldBackByACallerThatIsGoneGoesAheadAndLaterLoadsFollow)
   e.load_scene("Menu");
   e.frame(0.016f);
   EXPECT_EQ(e.active_scene()->name(), "Menu") << "loads are not held for good";
+}
+
+// ---- component lookups: the type-name cast is skipped by family tags and by remembered classes ----
+
+// A component whose lookup by its second base needs a pointer adjustment.
+struct SecondBase {
+  virtual ~SecondBase() = default;
+  int payload = 7;
+};
+class TwoBases : public Component, public SecondBase {};
+template <int N>
+class Numbered : public Component {};
+
+template <int... N>
+void add_numbered(GameObject& o, std::integer_sequence<int, N...>) {
+  (o.add_component<Numbered<N>>(), ...);
+}
+template <int... N>
+int found_numbered(const GameObject& o, std::integer_sequence<int, N...>) {
+  return (0 + ... + int(o.get_component<Numbered<N>>() != nullptr && &o.get_component<Numbered<N>>()->object() == &o));
+}
+
+TEST_F(EngineTest, ComponentLookupsFindWidgetsByFamilyAndOtherClassesThroughTheirBases) {
+  GameObject& a = e.create_object("A");
+  Recorder& rec = a.add_component<Recorder>();
+  TwoBases& two = a.add_component<TwoBases>();
+  Image& img = a.add_component<Image>();
+  Button& btn = a.add_component<Button>();
+  // The same classes in another order on a second object: answers remembered from A must not leak.
+  GameObject& b = e.create_object("B");
+  Button& btn_b = b.add_component<Button>();
+  TwoBases& two_b = b.add_component<TwoBases>();
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(a.get_component<Recorder>(), &rec);
+    EXPECT_EQ(a.get_component<SecondBase>(), static_cast<SecondBase*>(&two));
+    EXPECT_EQ(a.get_component<SecondBase>()->payload, 7);
+    EXPECT_EQ(a.get_component<Graphic>(), &img);
+    EXPECT_EQ(a.get_component<Image>(), &img);
+    EXPECT_EQ(a.get_component<Selectable>(), &btn);
+    EXPECT_EQ(a.get_component<Button>(), &btn);
+    EXPECT_EQ(a.get_component<Text>(), nullptr);
+    EXPECT_EQ(a.get_component<Slider>(), nullptr);
+    EXPECT_EQ(a.get_component<Canvas>(), nullptr);
+    EXPECT_EQ(b.get_component<Selectable>(), &btn_b);
+    EXPECT_EQ(b.get_component<SecondBase>(), static_cast<SecondBase*>(&two_b));
+    EXPECT_EQ(b.get_component<Recorder>(), nullptr);
+    EXPECT_EQ(b.get_component<Graphic>(), nullptr);
+    std::vector<Selectable*> all;
+    a.get_components(all);
+    EXPECT_EQ(all, std::vector<Selectable*>{&btn});
+  }
+  e.destroy_component(btn);
+  EXPECT_EQ(a.get_component<Selectable>(), nullptr) << "a removed widget is not found";
+}
+
+TEST_F(EngineTest, ComponentLookupsStayRightAcrossMoreClassesThanAreRemembered) {
+  GameObject& o = e.create_object("Many");
+  add_numbered(o, std::make_integer_sequence<int, 40>{});
+  for (int round = 0; round < 2; ++round) EXPECT_EQ(found_numbered(o, std::make_integer_sequence<int, 40>{}), 40);
+  GameObject& half = e.create_object("Half");
+  add_numbered(half, std::make_integer_sequence<int, 20>{});
+  EXPECT_EQ(found_numbered(half, std::make_integer_sequence<int, 40>{}), 20);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // never taken for shortcuts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/engine.h"
@@ -108,6 +109,53 @@ TEST_F(UiKeys, TypingIntoAFieldIsNotTakenForShortcutsAndItsReturnPressesNothingE
   EXPECT_EQ(confirms, 0) << "the Return that ended the edit";
   tap(Key::F);
   EXPECT_EQ(enters, 1) << "after the edit, F is a shortcut again";
+}
+
+// A controller cannot type: its A opens a field on a profile screen and A or B closes it again, and
+// Escape does so on keys; the focus then moves on from the field, and the closing press presses
+// nothing else.
+TEST_F(UiKeys, EscapeOrTheControllersAOrBCloseAFieldAndTheFocusMovesOnFromIt) {
+  int saves = 0, backs = 0;
+  InputField& name = ui::make_input_field(*canvas, "Name", Vec2(0.5f), Vec2(0, 100), Vec2(400, 60));
+  add_key_shortcut(name.object(), Action::Count).focus_first = true;
+  button("Save", {0, -100}, saves);
+  button("Back", {300, -200}, backs);
+  auto pad_tap = [this](PadButton b) {
+    for (bool down : {true, false}) {
+      e.input().begin_frame();
+      e.input().set_pad_connected(true);
+      e.input().set_pad_button(b, down);
+      e.frame(1.0f / 60.0f);
+    }
+  };
+  struct Close {
+    const char* what;
+    std::function<void()> press;
+  };
+  for (const Close& c : {Close{"A", [&] { pad_tap(PadButton::A); }}, Close{"B", [&] { pad_tap(PadButton::B); }},
+                         Close{"Escape", [&] { tap(Key::Escape); }}}) {
+    SCOPED_TRACE(c.what);
+    ui.set_nav_focus(&name.object());
+    pad_tap(PadButton::A);
+    ASSERT_TRUE(name.is_focused()) << "A on the field opens it";
+    c.press();
+    EXPECT_FALSE(name.is_focused());
+    EXPECT_EQ(saves + backs, 0) << "the closing press is the field's alone";
+    pad_tap(PadButton::DPadDown);
+    EXPECT_EQ(ui.nav_focus()->name(), "Save");
+  }
+}
+
+// Moving down from a button reaches the wide slider straight under it before a button nearer down
+// but off to the side.
+TEST_F(UiKeys, DownFromAButtonReachesTheWideWidgetUnderItBeforeOneOffToTheSide) {
+  int kind = 0, back = 0;
+  Button& first = button("Kind", {-300, 150}, kind);
+  Slider& sound = ui::make_slider(*canvas, "Sound", Vec2(0.5f), Vec2(0, 0), Vec2(500, 30));
+  button("Corner", {-440, -60}, back);
+  ui.set_nav_focus(&first.object());
+  tap(Key::Down);
+  EXPECT_EQ(ui.nav_focus(), &sound.object());
 }
 
 }  // namespace

@@ -52,6 +52,12 @@ TEST_F(Rescue, PutsTheCarBackOnTheRoadUprightAndStanding) {
     place_car({25.0f, 1.5f, z_on_road + 10.0f}, 20.0f, 90.0f);
     car().set_rotation(glm::angleAxis(glm::radians(80.0f), Vec3(0, 0, 1)));
     frames(1);
+    if (way == Way::Key) {
+      // The button shows the key that the rescue reads; a press rescues once, not once more by the button.
+      GameObject* hint = eng.find_path("//RescueBtn")->find_child("KeyHint");
+      ASSERT_NE(hint, nullptr);
+      EXPECT_TRUE(hint->active_self());
+    }
     switch (way) {
       case Way::Key: press(Key::Backspace); break;
       case Way::Pad:

@@ -371,6 +371,12 @@ TEST_F(GameplayKeys, TheControlsScreenBindsTheNextKeyKeepsItAndResets) {
   };
   EXPECT_EQ(key_label("accelerate"), "↑  W");
   EXPECT_EQ(key_label("seat_belt"), "B");
+  // Every action's row stands clear of the buttons along the bottom.
+  const float bottom_row = at(panel + "/Window/Reset").get_component<RectTransform>()->screen_rect().min.y;
+  for (size_t i = 0; i < size_t(Action::Count); ++i) {
+    const std::string row = panel + "/Window/Key_" + KeyBindings::name(Action(i));
+    EXPECT_LT(at(row).get_component<RectTransform>()->screen_rect().max.y, bottom_row) << row;
+  }
 
   click(panel + "/Window/Key_seat_belt");
   EXPECT_EQ(key_label("seat_belt"), "...");

@@ -109,6 +109,14 @@ void CameraRoation::SetCanvasItemsActive(bool activeState) {
   }
 }
 
+void CameraRoation::orbit_by(float yaw_deg, float pitch_deg) {
+  autoRotate = false;
+  x += yaw_deg;
+  y = std::clamp(y + pitch_deg, 5.0f, 15.0f);
+  object().set_rotation(euler_deg(y, x, 0.0f));
+  place_camera();
+}
+
 Vec3 CameraRoation::GetBoundingBoxSize(const GameObject& target) {
   Vec3 size(0.0f);
   grow_by_renderers(target, size);

@@ -41,6 +41,9 @@ class CameraRoation : public Component {
   void On();
   void Of() {}
   void SetCanvasItemsActive(bool activeState);
+  /// Turns the orbit by degrees, as a drag does (pitch held to 5..15), and stops a turn by itself; the
+  /// showroom's keys and the right stick call it while the orbit is enabled.
+  void orbit_by(float yaw_deg, float pitch_deg);
   /// Per axis, the largest world bounding-box size among the renderers of `target` and its shown
   /// descendants (not the size of their union).
   static Vec3 GetBoundingBoxSize(const GameObject& target);
