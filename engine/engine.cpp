@@ -490,6 +490,13 @@ void Engine::process_loads() {
       // An asynchronous load reads its data over a few frames; activation is the last step.
       ++l.frames;
       l.op->set_progress(std::min(0.9f, 0.3f * float(l.frames)));
+      if (!l.op->allow_activation && l.op.use_count() == 1) {
+        // Whoever held it back is gone (its sequence ended with its object) and nobody else can let
+        // it go: held, it would hold every later load for the rest of the run. It goes ahead.
+        log_warning("scene '{}': its load was held back by a caller that is gone; it goes ahead",
+                    m_table[size_t(l.index)].name);
+        l.op->allow_activation = true;
+      }
       if (l.op->progress() < 0.9f || !l.op->allow_activation) held = true;
     }
     if (held) {

@@ -9,10 +9,11 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO  // pictures come from memory only
-// A web picture is a PNG, a JPEG or a BMP: stb_image's other readers (and what they might hold)
-// stay out.
+// A web picture is a PNG or a BMP. stb_image's other readers stay out: its JPEG reader (as Debian
+// ships it) writes past a Huffman table whose code counts add up past 256 and shifts by more than
+// 32 bits on a code it cannot find, both found by fuzzing with pictures a hostile address could
+// serve.
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_BMP
 #include <stb_image.h>
 
@@ -39,8 +40,10 @@ Decoded fetch_and_decode(const std::string& url, const PictureLimits& limits, co
 
 // A PNG whose first data chunk is empty makes stb_image copy zero bytes to a buffer it has not made
 // yet (memcpy from null: undefined, and the sanitizers stop on it). Empty data chunks carry nothing,
-// so they are left out of a copy; any other input comes back as it was.
-std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy) {
+// so they are left out of a copy; any other input comes back as it was. `cut_short` is set when a
+// data chunk claims more bytes than there are.
+std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, std::vector<uint8_t>& copy,
+                                                bool& cut_short) {
   static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   const size_t n = data.size();
   if (n < 8 || !std::equal(kSignature, kSignature + 8, data.begin())) return data;
@@ -50,8 +53,11 @@ std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, s
     const size_t length =
         size_t(data[at]) << 24 | size_t(data[at + 1]) << 16 | size_t(data[at + 2]) << 8 | data[at + 3];
     const bool whole = length <= n - at - 8;
-    if (length == 0 && std::equal(data.begin() + long(at + 4), data.begin() + long(at + 8), "IDAT"))
-      empty.emplace_back(at, std::min(n, at + 12));
+    const bool idat = std::equal(data.begin() + long(at + 4), data.begin() + long(at + 8), "IDAT");
+    if (length == 0 && idat) empty.emplace_back(at, std::min(n, at + 12));
+    // The decoder makes room for a data chunk before it reads it: one that claims more bytes than
+    // the file holds would have it allocate up to gigabytes for nothing.
+    cut_short = cut_short || (idat && !whole);
     if (!whole) break;  // cut short: the decoder reads no further either
     at += 12 + length;
   }
@@ -66,45 +72,6 @@ std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, s
   return copy;
 }
 
-// stb_image (as Debian ships it) builds each JPEG Huffman table into 257 entries without checking
-// that the table's 16 code counts add up to at most 256, as the format requires: a larger sum writes
-// past the table. Every table of every DHT segment is checked first, walking the markers as the
-// decoder does (entropy-coded data skipped up to the next marker).
-bool jpeg_huffman_tables_fit(std::span<const uint8_t> data) {
-  const size_t n = data.size();
-  // A JPEG starts with a marker (the decoder skips fill bytes before its SOI as before any other).
-  if (n < 2 || data[0] != 0xff) return true;
-  for (size_t i = 0; i + 1 < n;) {
-    if (data[i] != 0xff) {
-      ++i;
-      continue;
-    }
-    const uint8_t m = data[i + 1];
-    if (m == 0xff) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (m == 0x00 || m == 0x01 || m == 0xd8 || (m >= 0xd0 && m <= 0xd7)) {  // stuffing, markers alone
-      i += 2;
-      continue;
-    }
-    if (m == 0xd9 || i + 3 >= n) break;
-    const size_t length = size_t(data[i + 2]) << 8 | data[i + 3];
-    const size_t end = std::min(n, i + 2 + std::max<size_t>(length, 2));
-    if (m == 0xc4) {
-      // Past the end of the data the decoder reads zeros, so only the counts there can add up.
-      for (size_t p = i + 4; p < end;) {
-        size_t sum = 0;
-        for (size_t k = 0; k < 16 && p + 1 + k < n; ++k) sum += data[p + 1 + k];
-        if (sum > 256) return false;
-        p += 17 + sum;
-      }
-    }
-    i = std::max(end, i + 2);
-  }
-  return true;
-}
-
 }  // namespace
 
 DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits& limits) {
@@ -114,9 +81,10 @@ DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits
     return d;
   }
   std::vector<uint8_t> copy;
-  data = without_empty_png_data(data, copy);
-  if (!jpeg_huffman_tables_fit(data)) {
-    d.error = "not a picture (a JPEG Huffman table of more than 256 codes)";
+  bool cut_short = false;
+  data = without_empty_png_data(data, copy, cut_short);
+  if (cut_short) {
+    d.error = "not a picture (a PNG data chunk longer than the file)";
     return d;
   }
   const int len = int(data.size());

@@ -558,6 +558,27 @@ TEST_F(EngineTest, LoadsActivateInTheOrderTheyWereAskedFor) {
   EXPECT_NE(e.find_path("Env/env"), nullptr) << "and is added after it, not wiped by it";
 }
 
+// A loader that holds its load back and then goes (its object destroyed, its sequence ended with it)
+// leaves nobody to let the load go: it must not hold every later load for the rest of the run.
+TEST_F(EngineTest, ALoadHeldBackByACallerThatIsGoneGoesAheadAndLaterLoadsFollow) {
+  e.register_scene("Menu", [](Scene& s) { s.create("m"); });
+  e.register_scene("Base", [](Scene& s) { s.create("b"); });
+  e.register_scene("Env", [](Scene& s) { s.create("env"); });
+  e.load_scene_now(0);
+  {
+    auto held = e.load_scene_async("Base");
+    held->allow_activation = false;
+    e.frame(0.016f);
+  }
+  e.load_scene("Env", LoadMode::Additive);
+  for (int i = 0; i < 5; ++i) e.frame(0.016f);
+  EXPECT_EQ(e.active_scene()->name(), "Base");
+  EXPECT_NE(e.find_path("Env/env"), nullptr);
+  e.load_scene("Menu");
+  e.frame(0.016f);
+  EXPECT_EQ(e.active_scene()->name(), "Menu") << "loads are not held for good";
+}
+
 // ---- component lookups: the type-name cast is skipped by family tags and by remembered classes ----
 
 // A component whose lookup by its second base needs a pointer adjustment.

@@ -38,20 +38,25 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
   };
   const Case cases[] = {
       {"a PNG", corpus_file("rgba_6x5.png"), 6, 5, ""},
-      {"a JPEG", corpus_file("rgb_6x5.jpg"), 6, 5, ""},
       // stb_image would copy its no bytes from a null buffer (a sanitizer report, not a picture).
       {"a PNG with an empty data chunk first", with_empty_data_chunk(), 6, 5, ""},
       {"a PNG that ends in an empty data chunk cut short", corpus_file("png_empty_data_chunk_cut_short.png"), 0, 0,
        "not a picture"},
-      // Only PNG, JPEG and BMP are read; stb_image's PNM reader took a header cut short by a NUL for a
+      // stb_image would make room for the claimed 2 GB before finding the bytes are not there.
+      {"a PNG data chunk longer than the file", corpus_file("png_data_chunk_longer_than_file.png"), 0, 0,
+       "longer than the file"},
+      // Only PNG and BMP are read; stb_image's PNM reader took a header cut short by a NUL for a
       // picture of no pixels.
       {"a BMP", corpus_file("rgb_6x5.bmp"), 6, 5, ""},
       {"a grey PNM", bytes_of(std::string("P5\n3 2\n255\n") + std::string(6, '\x40')), 0, 0, "not a picture"},
       {"a PNM of no pixels", corpus_file("pnm_no_pixels.pgm"), 0, 0, "not a picture"},
       {"a GIF", corpus_file("two_2x2.gif"), 0, 0, "not a picture"},
-      // Huffman code counts adding up past 256: stb_image would write past its table.
-      {"a JPEG whose Huffman table overflows", corpus_file("jpeg_huffman_overflow.jpg"), 0, 0, "Huffman table"},
-      {"the same after fill bytes before the start", corpus_file("jpeg_fill_before_start.jpg"), 0, 0, "Huffman table"},
+      // JPEGs: stb_image's reader wrote past a Huffman table of more than 256 codes (after fill
+      // bytes before the start too) and shifted past 32 bits on a code not in its table.
+      {"a JPEG", corpus_file("rgb_6x5.jpg"), 0, 0, "not a picture"},
+      {"a JPEG whose Huffman table overflows", corpus_file("jpeg_huffman_overflow.jpg"), 0, 0, "not a picture"},
+      {"the same after fill bytes before the start", corpus_file("jpeg_fill_before_start.jpg"), 0, 0, "not a picture"},
+      {"a JPEG with a code not in its table", corpus_file("jpeg_code_not_found.jpg"), 0, 0, "not a picture"},
       {"a header over the side", corpus_file("huge_header.png"), 0, 0, "over the 4096-pixel side"},
       {"text", bytes_of("hello"), 0, 0, "not a picture"},
       {"nothing", {}, 0, 0, "not a picture"},

@@ -283,6 +283,15 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
     const int64_t before = e.time().frame_count;
     for (int i = 0; i < 10; ++i) e.frame(1.0f / 60.0f);
     EXPECT_EQ(e.time().frame_count, before + 10) << "the frame loop stopped";
+    // Nor may the game be stuck in a scene: a load asked for now lands (a load held back for good
+    // once held every later one, and the monkey went on pressing keys in the same scene).
+    e.load_scene(0);
+    bool landed = false;  // the splash may go on to the menu at once
+    for (int i = 0; i < 30 && !landed; ++i) {
+      e.frame(1.0f / 60.0f);
+      landed = e.active_scene() && e.active_scene()->build_index() == 0;
+    }
+    EXPECT_TRUE(landed) << "the scene loads stopped";
     const auto& c = monkey.counts();
     std::printf(
         "monkey suite (%s): %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "

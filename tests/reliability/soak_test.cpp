@@ -20,6 +20,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario.h"
+#include "engine/audio_backend.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -148,6 +149,7 @@ TEST_P(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
     Usage baseline{}, now{};
     bool have_baseline = false;
     long frames = 0, starts = 0, cycles = 0;
+    size_t records = 0, lines = 0;  // the most sound records and log lines a cycle left
     const long frames_per_level = long(kSecondsPerLevel / kDt);
     for (double t = 0; cycles < total_cycles; ++cycles) {
       for (int i = 0; i < level_count; ++i) {
@@ -163,6 +165,17 @@ TEST_P(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
           if (e.quit_requested()) break;
         }
       }
+      // What is kept for the dump is bounded but large beside the game itself, and would be read as
+      // growth here: the headless sound stand-in's records of what it played (up to
+      // NullAudioBackend::kMaxRecords of each kind, some megabytes, about as many cycles as two hours
+      // hold) and the log's kept lines (up to 50,000). Each cycle starts without them.
+      if (auto* null = dynamic_cast<NullAudioBackend*>(&audio::backend())) {
+        records = std::max(records, null->plays().size() + null->levels().size());
+        null->clear_plays();
+      }
+      lines = std::max(lines, log_lines().size());
+      log_reset();
+      log_set_stderr(false);
       if (!have_baseline) {
         baseline = usage(e);
         have_baseline = true;
@@ -171,12 +184,11 @@ TEST_P(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
     now = usage(e);
     std::printf(
         "soak (%s): %.0f s of game time, %ld cycles of %d levels, %ld level starts, %ld frames; memory %ld kB after "
-        "the "
-        "first cycle, %ld kB at the end (%+.1f %%); open files %ld -> %ld; threads %ld -> %ld; live sequences %zu -> "
-        "%zu\n",
+        "the first cycle, %ld kB at the end (%+.1f %%); open files %ld -> %ld; threads %ld -> %ld; live sequences %zu "
+        "-> %zu; at most %zu sound records and %zu log lines a cycle\n",
         plan.name, game_seconds, cycles, level_count, starts, frames, baseline.rss_kb, now.rss_kb,
         100.0 * double(now.rss_kb - baseline.rss_kb) / double(baseline.rss_kb), baseline.fds, now.fds, baseline.threads,
-        now.threads, baseline.sequences, now.sequences);
+        now.threads, baseline.sequences, now.sequences, records, lines);
     EXPECT_LE(double(now.rss_kb), double(baseline.rss_kb) * 1.05);
     EXPECT_LE(now.fds, baseline.fds);
     EXPECT_LE(now.threads, baseline.threads);
