@@ -37,7 +37,7 @@ ks_layer_probe(allowed_headers [=[
 #include "vehicle/vehicle_controller.h"
 ]=])
 
-foreach(header btBulletDynamicsCommon.h SDL.h SDL2/SDL.h sqlite3.h curl/curl.h mosquitto.h epoxy/gl.h GL/gl.h)
+foreach(header btBulletDynamicsCommon.h SDL.h SDL2/SDL.h sqlite3.h curl/curl.h mosquitto.h jpeglib.h epoxy/gl.h GL/gl.h)
   string(MAKE_C_IDENTIFIER "guarded_${header}" name)
   ks_layer_probe(${name} "#include <${header}>")
   set_tests_properties(Layers.Probe.${name} PROPERTIES PASS_REGULAR_EXPRESSION "gameplay code never includes <${header}>")

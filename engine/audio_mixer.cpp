@@ -219,6 +219,24 @@ void AudioMixer::advance_pitched(Voice& v, const Slot& s, float* out, int frames
   const int length = int(src.size());
   const bool wraps = v.main && s.loop;
   const float step = s.pitch;
+  if (out == nullptr) {
+    // Nothing to hear (the null device): only where the voice has got to, in one step rather than
+    // one sample at a time. A source's position is all that is kept of it.
+    const double moved = double(v.frac) + double(step) * double(frames);
+    const double whole = std::floor(moved);
+    v.frac = float(moved - whole);
+    const long long at = (long long)v.pos + (long long)whole;
+    if (at >= length) {
+      if (!wraps || length <= 0) {
+        stop_voice(int(&v - m_voices.data()));
+        return;
+      }
+      v.pos = int(at % length);
+    } else {
+      v.pos = int(at);
+    }
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
     if (out != nullptr) {
       const int next = v.pos + 1 < length ? v.pos + 1 : (wraps ? 0 : v.pos);

@@ -27,24 +27,49 @@ Vec3 PathFollower::control(int i) const {
   return p[size_t(i)];
 }
 
-Vec3 PathFollower::eval(float u) const {
+namespace {
+// Catmull-Rom through p[1]..p[2] at f, and its derivative.
+Vec3 point_of(const Vec3 (&p)[4], float f) {
+  return 0.5f * (2.0f * p[1] + (p[2] - p[0]) * f + (2.0f * p[0] - 5.0f * p[1] + 4.0f * p[2] - p[3]) * (f * f) +
+                 (3.0f * p[1] - p[0] - 3.0f * p[2] + p[3]) * (f * f * f));
+}
+Vec3 tangent_of(const Vec3 (&p)[4], float f) {
+  return 0.5f * ((p[2] - p[0]) + (2.0f * p[0] - 5.0f * p[1] + 4.0f * p[2] - p[3]) * (2.0f * f) +
+                 (3.0f * p[1] - p[0] - 3.0f * p[2] + p[3]) * (3.0f * f * f));
+}
+}  // namespace
+
+bool PathFollower::span(float u, Vec3 (&p)[4], float& f) const {
   const int segs = segment_count();
-  if (segs == 0) return m_cached_points.empty() ? Vec3(0.0f) : m_cached_points[0];
+  if (segs == 0) return false;
   const int s = std::clamp(int(std::floor(u)), 0, segs - 1);
-  const float f = u - float(s);
-  const Vec3 p0 = control(s - 1), p1 = control(s), p2 = control(s + 1), p3 = control(s + 2);
-  return 0.5f * (2.0f * p1 + (p2 - p0) * f + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (f * f) +
-                 (3.0f * p1 - p0 - 3.0f * p2 + p3) * (f * f * f));
+  f = u - float(s);
+  const int n = int(m_cached_points.size());
+  if (m_cached_closed) {
+    // One wrap for the first, then steps round: no division per control point.
+    int i = (((s - 1) % n) + n) % n;
+    for (Vec3& c : p) {
+      c = m_cached_points[size_t(i)];
+      i = i + 1 == n ? 0 : i + 1;
+    }
+  } else {
+    for (int k = 0; k < 4; ++k) p[k] = control(s - 1 + k);
+  }
+  return true;
+}
+
+Vec3 PathFollower::eval(float u) const {
+  Vec3 p[4];
+  float f = 0.0f;
+  if (!span(u, p, f)) return m_cached_points.empty() ? Vec3(0.0f) : m_cached_points[0];
+  return point_of(p, f);
 }
 
 Vec3 PathFollower::eval_tangent(float u) const {
-  const int segs = segment_count();
-  if (segs == 0) return Vec3(0.0f);
-  const int s = std::clamp(int(std::floor(u)), 0, segs - 1);
-  const float f = u - float(s);
-  const Vec3 p0 = control(s - 1), p1 = control(s), p2 = control(s + 1), p3 = control(s + 2);
-  return 0.5f * ((p2 - p0) + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (2.0f * f) +
-                 (3.0f * p1 - p0 - 3.0f * p2 + p3) * (3.0f * f * f));
+  Vec3 p[4];
+  float f = 0.0f;
+  if (!span(u, p, f)) return Vec3(0.0f);
+  return tangent_of(p, f);
 }
 
 void PathFollower::refresh() {
@@ -107,8 +132,12 @@ void PathFollower::on_update() {
   position = wrap(position + speed * engine().time().delta);
   const float u = parameter_at(position);
   GameObject& o = object();
-  const Vec3 at = eval(u);
-  Vec3 dir = face_along ? eval_tangent(u) : Vec3(0.0f);
+  // The point and its heading from one fetch of the span's control points.
+  Vec3 p[4];
+  float f = 0.0f;
+  const bool spans = span(u, p, f);
+  const Vec3 at = spans ? point_of(p, f) : m_cached_points[0];
+  Vec3 dir = face_along && spans ? tangent_of(p, f) : Vec3(0.0f);
   const float l = glm::length(dir);
   if (l <= 1e-6f) {
     o.set_position(at);

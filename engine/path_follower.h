@@ -39,6 +39,8 @@ class PathFollower : public Component {
   float wrap(float distance) const;
   /// Spline parameter (segment index + fraction) at a distance already wrapped or clamped.
   float parameter_at(float distance) const;
+  /// The four control points of the span at u and the fraction along it; false without a span.
+  bool span(float u, Vec3 (&p)[4], float& f) const;
   Vec3 eval(float u) const;
   Vec3 eval_tangent(float u) const;
   Vec3 control(int i) const;

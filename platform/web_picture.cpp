@@ -1,6 +1,10 @@
 #include "platform/web_picture.h"
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <utility>
@@ -9,13 +13,15 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO  // pictures come from memory only
-// A web picture is a PNG or a BMP. stb_image's other readers stay out: its JPEG reader (as Debian
-// ships it) writes past a Huffman table whose code counts add up past 256 and shifts by more than
-// 32 bits on a code it cannot find, both found by fuzzing with pictures a hostile address could
-// serve.
+// A web picture is a PNG, a BMP or a JPEG. stb_image reads the first two; its other readers stay
+// out, its JPEG reader (as Debian ships it) above all: it writes past a Huffman table whose code
+// counts add up past 256 and shifts by more than 32 bits on a code it cannot find, both found by
+// fuzzing with pictures a hostile address could serve. JPEGs go to libjpeg-turbo instead.
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #include <stb_image.h>
+// jpeglib.h wants FILE and size_t declared before it.
+#include <jpeglib.h>
 
 #include <fmt/format.h>
 
@@ -72,6 +78,110 @@ std::span<const uint8_t> without_empty_png_data(std::span<const uint8_t> data, s
   return copy;
 }
 
+// ---- JPEG, through libjpeg-turbo ----
+
+bool is_jpeg(std::span<const uint8_t> data) {
+  return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+struct JpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void on_jpeg_error(j_common_ptr c) {
+  auto* e = reinterpret_cast<JpegError*>(c->err);
+  (*c->err->format_message)(c, e->message);
+  std::longjmp(e->jump, 1);
+}
+
+// Warnings (corrupt data the library steps over) are counted by the library; nothing is printed.
+void on_jpeg_message(j_common_ptr, int) {}
+
+struct JpegOut {
+  int width = 0, height = 0;
+  bool too_big = false;
+  unsigned char* rgba = nullptr;  // malloc'd: this side of the long jump holds no C++ object
+  long warnings = 0;
+  char message[JMSG_LENGTH_MAX] = {};
+};
+
+// libjpeg reports a fault by a long jump back here, so this frame holds C data only.
+bool read_jpeg(const uint8_t* data, size_t size, int max_side, long long max_pixels, JpegOut* out) {
+  jpeg_decompress_struct cinfo;
+  JpegError err;
+  cinfo.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = on_jpeg_error;
+  err.mgr.emit_message = on_jpeg_message;
+  err.message[0] = '\0';
+  jpeg_create_decompress(&cinfo);
+  if (setjmp(err.jump)) {
+    std::memcpy(out->message, err.message, sizeof(out->message));
+    jpeg_destroy_decompress(&cinfo);
+    std::free(out->rgba);
+    out->rgba = nullptr;
+    return false;
+  }
+  jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  out->width = int(cinfo.image_width);
+  out->height = int(cinfo.image_height);
+  if (out->width > max_side || out->height > max_side ||
+      static_cast<long long>(out->width) * out->height > max_pixels) {
+    out->too_big = true;
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  cinfo.out_color_space = JCS_EXT_RGBA;
+  jpeg_start_decompress(&cinfo);
+  const size_t stride = size_t(cinfo.output_width) * 4;
+  out->rgba = static_cast<unsigned char*>(std::malloc(stride * cinfo.output_height));
+  if (!out->rgba) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    JSAMPROW row = out->rgba + stride * cinfo.output_scanline;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_decompress(&cinfo);
+  out->warnings = err.mgr.num_warnings;
+  out->width = int(cinfo.output_width);
+  out->height = int(cinfo.output_height);
+  jpeg_destroy_decompress(&cinfo);
+  return true;
+}
+
+DecodedPicture decode_jpeg(std::span<const uint8_t> data, const PictureLimits& limits) {
+  DecodedPicture d;
+  JpegOut out;
+  const bool read = read_jpeg(data.data(), data.size(), limits.max_side, limits.max_pixels, &out);
+  if (out.too_big) {
+    if (out.width > limits.max_side || out.height > limits.max_side)
+      d.error = fmt::format("{} x {} pixels, over the {}-pixel side", out.width, out.height, limits.max_side);
+    else
+      d.error = fmt::format("{} x {} pixels, over the {}-pixel limit", out.width, out.height, limits.max_pixels);
+    return d;
+  }
+  if (!read) {
+    d.error = fmt::format("not a picture ({})", out.message[0] ? out.message : "cannot decode the JPEG");
+    return d;
+  }
+  // Corrupt data the library stepped over would show as a picture of noise: refused as broken.
+  if (out.warnings > 0 || out.width <= 0 || out.height <= 0) {
+    std::free(out.rgba);
+    d.error = "not a picture (corrupt JPEG data)";
+    return d;
+  }
+  d.rgba.assign(out.rgba, out.rgba + size_t(out.width) * size_t(out.height) * 4);
+  std::free(out.rgba);
+  d.width = out.width;
+  d.height = out.height;
+  d.ok = true;
+  return d;
+}
+
 }  // namespace
 
 DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits& limits) {
@@ -80,6 +190,7 @@ DecodedPicture decode_picture(std::span<const uint8_t> data, const PictureLimits
     d.error = fmt::format("{} bytes, over the {}-byte limit", data.size(), limits.max_bytes);
     return d;
   }
+  if (is_jpeg(data)) return decode_jpeg(data, limits);
   std::vector<uint8_t> copy;
   bool cut_short = false;
   data = without_empty_png_data(data, copy, cut_short);

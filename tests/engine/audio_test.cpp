@@ -40,7 +40,10 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
   put16(b, uint16_t(v & 0xffff));
   put16(b, uint16_t(v >> 16));
 }
-void put_tag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+// Byte by byte: g++ 12 takes a range insert here for an overflow (-Wstringop-overflow) when inlined.
+void put_tag(std::vector<uint8_t>& b, const char* tag) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(tag[i]));
+}
 
 struct WavFormat {
   uint16_t format = 1;
@@ -426,6 +429,41 @@ TEST_F(MixerTest, PitchScalesThePlaybackRate) {
   m.set_pitch(src, std::nanf(""));
   render(m, 10);
   EXPECT_EQ(m.active_voices(), 1) << "out-of-range pitches are clamped, not obeyed";
+}
+
+// The null device mixes nothing but still walks the voices: a pitched one reaches the same place,
+// and ends on the same frame, as it would while heard, in whatever chunks the frames come.
+TEST_F(MixerTest, UnheardPitchedVoicesWalkTheirClipAsHeardOnesDo) {
+  const AudioClip ramp = ramp_clip("ramp", 1000);
+  struct Case {
+    float pitch;
+    bool loop;
+    int chunk;
+  };
+  for (const Case c : {Case{0.5f, false, 735}, Case{1.5f, false, 1}, Case{2.0f, false, 300}, Case{0.75f, true, 735},
+                       Case{1.9f, true, 64}}) {
+    SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << (c.loop ? " looping" : " once") << ", chunks of "
+                                      << c.chunk);
+    AudioMixer heard, unheard;
+    const SourceId a = heard.add_source(), b = unheard.add_source();
+    const auto start = [&c, &ramp](AudioMixer& mx, SourceId s) {
+      mx.set_pitch(s, c.pitch);
+      if (c.loop)
+        mx.play(s, &ramp, true);
+      else
+        mx.play_one_shot(s, &ramp);
+    };
+    start(heard, a);
+    start(unheard, b);
+    for (int done = 0; done < 4000; done += c.chunk) {
+      render(heard, c.chunk);
+      unheard.mix(nullptr, c.chunk);
+      ASSERT_EQ(heard.active_voices(), unheard.active_voices()) << "after " << done + c.chunk << " frames";
+    }
+    if (c.loop) {
+      EXPECT_NEAR(render(unheard, 1)[0], render(heard, 1)[0], 1e-4f) << "the same place in the loop";
+    }
+  }
 }
 
 TEST_F(MixerTest, GlobalPauseSilencesEverythingAndResumeContinues) {

@@ -51,9 +51,10 @@ TEST(PictureDecode, AcceptsWholePicturesAndRefusesEmptyHugeOrBrokenOnesWithAReas
       {"a grey PNM", bytes_of(std::string("P5\n3 2\n255\n") + std::string(6, '\x40')), 0, 0, "not a picture"},
       {"a PNM of no pixels", corpus_file("pnm_no_pixels.pgm"), 0, 0, "not a picture"},
       {"a GIF", corpus_file("two_2x2.gif"), 0, 0, "not a picture"},
-      // JPEGs: stb_image's reader wrote past a Huffman table of more than 256 codes (after fill
-      // bytes before the start too) and shifted past 32 bits on a code not in its table.
-      {"a JPEG", corpus_file("rgb_6x5.jpg"), 0, 0, "not a picture"},
+      // JPEGs go to libjpeg-turbo: stb_image's reader wrote past a Huffman table of more than 256
+      // codes (after fill bytes before the start too) and shifted past 32 bits on a code not in its
+      // table; broken ones are refused, never shown as noise.
+      {"a JPEG", corpus_file("rgb_6x5.jpg"), 6, 5, ""},
       {"a JPEG whose Huffman table overflows", corpus_file("jpeg_huffman_overflow.jpg"), 0, 0, "not a picture"},
       {"the same after fill bytes before the start", corpus_file("jpeg_fill_before_start.jpg"), 0, 0, "not a picture"},
       {"a JPEG with a code not in its table", corpus_file("jpeg_code_not_found.jpg"), 0, 0, "not a picture"},
