@@ -129,12 +129,16 @@ float VehicleController::speed_kmh() const {
   if (!rb) return 0.0f;
   const Vec3 v = rb->velocity();
   const Vec3 up = object().up();
-  return glm::length(v - up * glm::dot(v, up)) * 3.6f;
+  const float kmh = glm::length(v - up * glm::dot(v, up)) * 3.6f;
+  // A body or placement that holds no number (a call with NaN somewhere upstream) reads as standing:
+  // the readouts, stations and sounds turn the speed into whole numbers.
+  return std::isfinite(kmh) ? kmh : 0.0f;
 }
 
 float VehicleController::forward_speed_kmh() const {
   const Rigidbody* rb = body();
-  return rb ? glm::dot(rb->velocity(), object().forward()) * 3.6f : 0.0f;
+  const float kmh = rb ? glm::dot(rb->velocity(), object().forward()) * 3.6f : 0.0f;
+  return std::isfinite(kmh) ? kmh : 0.0f;
 }
 
 int VehicleController::wheels_in_contact() const {

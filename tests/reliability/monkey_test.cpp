@@ -5,7 +5,8 @@
 // drags, touches, and calls the operations of whatever components exist with arguments of every
 // type, wrong ones and extreme ones included. Nothing may crash, throw past the frame loop or
 // raise a sanitizer report, and the frame loop must keep running. KS_MONKEY_EVENTS sets the number
-// of events of each generation (10^4 here; tools/soak runs 10^6), KS_MONKEY_SEED the seed.
+// of events of each generation (here 10^4 classic, 5 x 10^3 second; tools/soak runs 10^6 each),
+// KS_MONKEY_SEED the seed.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -241,7 +242,9 @@ class MonkeySuite : public ::testing::TestWithParam<Played> {};
 
 TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
   const Played played = GetParam();
-  const long events = env_count("KS_MONKEY_EVENTS", 10000);
+  // Here, as many events as the build table and levels are wide: the second generation's table is
+  // half the classic one (5 scenes and 10 levels beside 9 and 31). tools/soak gives both the same.
+  const long events = env_count("KS_MONKEY_EVENTS", played.generation == Generation::Second ? 5000 : 10000);
   const uint64_t seed = uint64_t(env_count("KS_MONKEY_SEED", 1));
   const fs::path dir = fs::temp_directory_path() / fmt::format("ks_monkey_{}_{}", getpid(), played.name);
   fs::remove_all(dir);

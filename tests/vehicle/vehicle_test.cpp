@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,17 @@ TEST_F(VehicleTest, ThrottleAcceleratesAndSpeedIsReportedInKmh) {
   EXPECT_GT(car.object().position().z - z0, 15.0f) << "it drives along its own +Z";
   EXPECT_GT(car.gear(), 0) << "the automatic box shifted up";
   EXPECT_NEAR(car.object().position().x, 0.0f, 0.2f) << "straight on with the wheel straight";
+}
+
+// A velocity or a turn that is not a number (a call with NaN upstream) reads as standing still, not
+// as a NaN that the readouts would turn into an undefined whole number.
+TEST_F(VehicleTest, ASpeedThatIsNotANumberReadsAsStanding) {
+  VehicleController& car = make_car();
+  settle();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  car.body()->set_velocity(Vec3(nan, 0.0f, 3.0f));
+  EXPECT_EQ(car.speed_kmh(), 0.0f);
+  EXPECT_EQ(car.forward_speed_kmh(), 0.0f);
 }
 
 TEST_F(VehicleTest, EveryPresetStandsOnFourWheelsAndDrives) {
