@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -209,6 +210,8 @@ struct Played {
   const char* name;
   Generation generation;
 };
+// Named in the test's output by its generation, not as a dump of its bytes.
+void PrintTo(const Played& p, std::ostream* os) { *os << p.name; }
 
 // Every classic level the levels file offers, started as the command line's --level does.
 LevelLauncher classic_levels(int& count) {

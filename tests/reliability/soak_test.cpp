@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct SoakPlan {
   std::function<void(Engine&, int)> launch;
   std::function<void(Engine&, long f, long n)> act;
 };
+// Named in the test's output by its generation, not as a dump of its bytes.
+void PrintTo(const SoakPlan& p, std::ostream* os) { *os << p.name; }
 
 // Classic: into the car and belted up once the opening is over; completed a second before the next.
 SoakPlan classic_plan() {
