@@ -57,21 +57,6 @@ struct Result {
   bool ok = false;
 };
 
-// Peak resident memory of this process so far.
-double peak_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0.0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    std::getline(status, key);
-  }
-  return 0.0;
-}
-
 // Runs f in a child process and hands back what it measured.
 Result in_child(const std::function<Result()>& f) {
   int fds[2];
@@ -132,7 +117,7 @@ Result window_alone(int frames) {
     e.frame(1.0f / 60.0f);
     draw(window, *renderer, extractor, &e, frame);
   }
-  r.peak_mb = peak_mb();
+  r.peak_mb = ks::bench::peak_mb();
   r.ok = true;
   return r;
 }
@@ -173,7 +158,7 @@ Result game(std::optional<int> level, int frames) {
       draw(window, *renderer, extractor, &engine, frame);
       if (i == 0) r.ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     }
-    r.peak_mb = peak_mb();
+    r.peak_mb = ks::bench::peak_mb();
     stop_game(engine);
     audio::set_backend(nullptr);
     prefs->close();

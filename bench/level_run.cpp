@@ -44,21 +44,6 @@ constexpr int kLevel = 5;  // traffic round the block, electric boxes, street li
 constexpr float kFrameTime = 1.0f / 60.0f;
 constexpr int kFrames = 7200;
 
-// Peak resident memory of this process so far.
-double peak_mb() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      double kb = 0.0;
-      status >> kb;
-      return kb / 1024.0;
-    }
-    std::getline(status, key);
-  }
-  return 0.0;
-}
-
 // The level's traffic loop with n cars spread evenly round it (the shipped level has three).
 ClassicLevels with_traffic(ClassicLevels data, int n) {
   LevelData& level = data.levels[size_t(kLevel)];
@@ -181,8 +166,8 @@ void BM_LevelRun(benchmark::State& state) {
                      bench::Bound::Figure_at_least, 10000.0);
     bench::table_row("level scene build (Game_Play and its day environment)", build_ms, 0.0, "ms",
                      bench::Bound::Figure_at_most, 16.7);
-    bench::table_row("headless peak memory (level run as shipped)", peak_mb(), 0.0, "MB", bench::Bound::Figure_at_most,
-                     32.0);
+    bench::table_row("headless peak memory (level run as shipped)", bench::peak_mb(), 0.0, "MB",
+                     bench::Bound::Figure_at_most, 32.0);
   }
 }
 BENCHMARK(BM_LevelRun)->Arg(0)->Arg(3)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -5,6 +5,7 @@
 // says the same.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace ks::bench {
@@ -48,6 +49,21 @@ inline bool table_row(const std::string& name, double figure, double floor, cons
   }
   std::fflush(stdout);
   return met;
+}
+
+/// Peak resident memory of this process so far, in MB.
+inline double peak_mb() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      double kb = 0.0;
+      status >> kb;
+      return kb / 1024.0;
+    }
+    std::getline(status, key);
+  }
+  return 0.0;
 }
 
 }  // namespace ks::bench
