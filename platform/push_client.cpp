@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log.h"
+#include "platform/json_text.h"
 
 namespace ks {
 namespace {
@@ -72,21 +73,9 @@ std::optional<PushMessage> PushClient::parse_message(std::string_view payload, s
     why = fmt::format("{} bytes, over the {}-byte limit", payload.size(), max_bytes);
     return std::nullopt;
   }
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(payload);
-  } catch (const nlohmann::json::parse_error& e) {
-    why = fmt::format("not JSON (at byte {})", e.byte);
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
-    // A number beyond a double's range (1e999) is an out_of_range, not a parse_error.
-    why = "not JSON (a number too large)";
-    return std::nullopt;
-  }
-  if (!doc.is_object()) {
-    why = "not a JSON object";
-    return std::nullopt;
-  }
+  auto parsed = parse_json_object(payload, why, "not a JSON object");
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& doc = *parsed;
   PushMessage msg;
   auto sender = doc.find("sender");
   if (sender == doc.end() || !sender->is_string()) {

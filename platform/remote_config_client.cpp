@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/main_thread.h"
 #include "platform/http_fetch.h"
+#include "platform/json_text.h"
 #include "platform/worker.h"
 
 namespace ks {
@@ -323,21 +324,9 @@ const RemoteConfigSettings& RemoteConfigClient::settings() const { return m->set
 int RemoteConfigClient::failures_in_a_row() const { return m->failures; }
 
 std::optional<Values> RemoteConfigClient::parse_template(std::string_view text, std::string& why) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    why = fmt::format("not JSON (at byte {})", e.byte);
-    return std::nullopt;
-  } catch (const nlohmann::json::exception&) {
-    // A number beyond a double's range (1e999) is an out_of_range, not a parse_error.
-    why = "not JSON (a number too large)";
-    return std::nullopt;
-  }
-  if (!doc.is_object()) {
-    why = "the template is not a JSON object";
-    return std::nullopt;
-  }
+  auto parsed = parse_json_object(text, why, "the template is not a JSON object");
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& doc = *parsed;
   for (const auto& [k, v] : doc.items())
     if (k != "parameters" && k != "version") {
       why = fmt::format("unknown field '{}'", shortened(k, 40));

@@ -23,6 +23,16 @@ using nlohmann::json;
   throw SceneBuildError(fmt::format("{}: {}: {}", source, where, reason));
 }
 
+/// The whole of a data file; a text that is not JSON is the builder's error, with nlohmann's line and
+/// column (a number too large for a double, 1e999, is an out_of_range, not a parse_error).
+inline json parse_document(std::string_view text, std::string_view source) {
+  try {
+    return json::parse(text.begin(), text.end());
+  } catch (const json::exception& e) {
+    throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
+  }
+}
+
 /// What a value is, for "expected ..., found a text".
 inline const char* json_kind(const json& j) {
   switch (j.type()) {

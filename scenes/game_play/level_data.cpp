@@ -552,14 +552,7 @@ std::string_view piece_kind_name(PieceKind k) {
 }
 
 ClassicLevels parse_classic_levels(std::string_view text, std::string_view source) {
-  json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    // nlohmann's message carries the line and column; a number too large for a double (1e985) is an
-    // out_of_range, not a parse_error.
-    throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
-  }
+  const json doc = json_fields::parse_document(text, source);
   Obj top(source, doc, "");
   ClassicLevels out;
   const json& garage = top.req("Vehicles_GP");

@@ -157,13 +157,7 @@ const std::vector<std::string_view>& course_zone_tags() {
 }
 
 CourseData parse_course(std::string_view text, std::string_view source) {
-  json doc;
-  try {
-    doc = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    // A number too large for a double (1e999) is an out_of_range, not a parse_error.
-    throw SceneBuildError(fmt::format("{}: not valid JSON: {}", source, e.what()));
-  }
+  const json doc = json_fields::parse_document(text, source);
   Obj top(source, doc, "");
   CourseData out;
   top.each("vehicles", [&](const json& e, const std::string& w) {

@@ -7,16 +7,13 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/test_dir.h"
+
 namespace ks::testing {
 
 class RunDirTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() / ("ks_app_" + std::to_string(::getpid()) + "_" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-  }
+  void SetUp() override { dir = fresh_test_dir("ks_app"); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
 };

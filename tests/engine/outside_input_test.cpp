@@ -18,6 +18,7 @@
 #include "engine/prefs_store.h"
 #include "engine/ref.h"
 #include "engine/utf8.h"
+#include "tests/test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -27,10 +28,7 @@ namespace {
 class OutsideInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          fmt::format("ks_outside_{}_{}", getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = testing::fresh_test_dir("ks_outside");
     log_reset();
     log_set_stderr(false);
   }

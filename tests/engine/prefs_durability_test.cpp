@@ -17,6 +17,7 @@
 
 #include "engine/log.h"
 #include "engine/prefs_store.h"
+#include "tests/test_dir.h"
 
 namespace fs = std::filesystem;
 using ks::PrefsStore;
@@ -26,10 +27,7 @@ namespace {
 class PrefsDurability : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          fmt::format("ks_prefs_dur_{}_{}", getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ks::testing::fresh_test_dir("ks_prefs_dur");
     file = dir / "prefs.sqlite";
     ks::log_reset();
     ks::log_set_stderr(false);

@@ -20,6 +20,7 @@
 
 #include "engine/data_dir.h"
 #include "engine/log.h"
+#include "tests/test_dir.h"
 
 namespace fs = std::filesystem;
 using ks::PrefsStore;
@@ -30,14 +31,7 @@ namespace {
 class PrefsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir = fs::temp_directory_path() / fmt::format("ks_prefs_{}_{}", getpid(), name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ks::testing::fresh_test_dir("ks_prefs");
     file = dir / "prefs.sqlite";
     ks::log_reset();
     ks::log_set_stderr(false);

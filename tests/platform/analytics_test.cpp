@@ -14,6 +14,7 @@
 
 #include "engine/log.h"
 #include "platform/analytics_log.h"
+#include "tests/test_dir.h"
 
 namespace ks {
 namespace {
@@ -25,10 +26,7 @@ class AnalyticsTest : public ::testing::Test {
   void SetUp() override {
     log_reset();
     log_set_stderr(false);
-    dir = fs::temp_directory_path() / ("ks_analytics_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = ks::testing::fresh_test_dir("ks_analytics");
   }
   void TearDown() override {
     AnalyticsLog::set_data_dir({});
