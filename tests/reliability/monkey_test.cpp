@@ -53,7 +53,7 @@ class Monkey {
 
   struct Counts {
     long events = 0, clicks = 0, keys = 0, pointer = 0, touches = 0, calls = 0, calls_refused = 0, loads = 0,
-         levels = 0, quits = 0;
+         levels = 0;
   };
 
   void step() {
@@ -258,7 +258,7 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
   int offered = 0;
   LevelLauncher launch = played.generation == Generation::Second ? second_levels(offered) : classic_levels(offered);
 
-  long frames = 0, scenes = 0;
+  long frames = 0, scenes = 0, quits = 0;
   {
     Engine e;
     PhysicsWorld physics;
@@ -283,7 +283,11 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
       for (int k = std::uniform_int_distribution<int>(0, 3)(pace); k > 0 && i < events; --k, ++i) monkey.step();
       e.frame(1.0f / 60.0f);
       ++frames;
-      if (e.quit_requested()) e.load_scene(0);  // the game asked to quit: start over rather than stop
+      if (e.quit_requested()) {  // the game asked to quit: start over rather than stop
+        e.cancel_quit();
+        e.load_scene(0);
+        ++quits;
+      }
       if (std::uniform_int_distribution<int>(0, 999)(pace) == 0) log_reset();  // keep the kept lines bounded
     }
     const int64_t before = e.time().frame_count;
@@ -301,9 +305,10 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
     const auto& c = monkey.counts();
     std::printf(
         "monkey suite (%s): %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "
-        "their argument, %ld scene loads, %ld level starts) over %ld frames, %ld scenes, %d levels\n",
+        "their argument, %ld scene loads, %ld level starts, %ld quits answered by starting over) over %ld frames, %ld "
+        "scenes, %d levels\n",
         played.name, c.events, c.clicks, c.keys, c.pointer, c.touches, c.calls, c.calls_refused, c.loads, c.levels,
-        frames, scenes, offered);
+        quits, frames, scenes, offered);
     stop_game(e);
     e.set_prefs(nullptr);
   }
