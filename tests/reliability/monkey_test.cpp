@@ -4,7 +4,8 @@
 // advert gateway). It clicks whatever is pressable at that moment, presses keys,
 // drags, touches, and calls the operations of whatever components exist with arguments of every
 // type, wrong ones and extreme ones included. Nothing may crash, throw past the frame loop or
-// raise a sanitizer report, and the frame loop must keep running. KS_MONKEY_EVENTS sets the number
+// raise a sanitizer report, the frame loop must keep running, and no rigid body may come to hold a
+// position or velocity that is no number. KS_MONKEY_EVENTS sets the number
 // of events of each generation (here 10^4 classic, 5 x 10^3 second; tools/soak runs 10^6 each),
 // KS_MONKEY_SEED the seed.
 #include <fmt/format.h>
@@ -241,6 +242,19 @@ LevelLauncher second_levels(int& count) {
   };
 }
 
+// The first rigid body whose placement or velocity holds no number, by name; empty when none does.
+std::string body_without_number(Engine& e) {
+  std::string found;
+  e.for_each_object([&](GameObject& o) {
+    if (!found.empty()) return;
+    const Rigidbody* rb = o.get_component<Rigidbody>();
+    if (!rb) return;
+    const Vec3 p = o.position(), v = rb->velocity();
+    if (!std::isfinite(p.x + p.y + p.z + v.x + v.y + v.z)) found = std::string(o.name());
+  });
+  return found;
+}
+
 class MonkeySuite : public ::testing::TestWithParam<Played> {};
 
 TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
@@ -259,6 +273,8 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
   LevelLauncher launch = played.generation == Generation::Second ? second_levels(offered) : classic_levels(offered);
 
   long frames = 0, scenes = 0, quits = 0;
+  long no_number_at = -1;  // the frame a body was first seen holding no number
+  std::string no_number_body;
   {
     Engine e;
     PhysicsWorld physics;
@@ -283,6 +299,10 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
       for (int k = std::uniform_int_distribution<int>(0, 3)(pace); k > 0 && i < events; --k, ++i) monkey.step();
       e.frame(1.0f / 60.0f);
       ++frames;
+      if (no_number_at < 0 && frames % 8 == 0) {
+        no_number_body = body_without_number(e);
+        if (!no_number_body.empty()) no_number_at = frames;
+      }
       if (e.quit_requested()) {  // the game asked to quit: start over rather than stop
         e.cancel_quit();
         e.load_scene(0);
@@ -302,6 +322,7 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
       landed = e.active_scene() && e.active_scene()->build_index() == 0;
     }
     EXPECT_TRUE(landed) << "the scene loads stopped";
+    EXPECT_EQ(no_number_at, -1) << "'" << no_number_body << "' held a position or velocity that is no number";
     const auto& c = monkey.counts();
     std::printf(
         "monkey suite (%s): %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "
