@@ -72,6 +72,10 @@ struct BodyNative {
   bool has_move_rotation = false;
   Vec3 move_position{0.0f};
   Quat move_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // The body object's world placement as a Bullet transform, made at its placement version
+  // pose_version: a moved kinematic car and the volume riding on it share one.
+  uint32_t pose_version = UINT32_MAX;
+  btTransform pose;
 };
 
 struct PairRecord {
@@ -185,7 +189,8 @@ struct WorldNative {
   // the step
   void step(float dt);
   void sync_in(float dt);
-  void rescale_volume(Collider& c, const GameObject& o);
+  void rescale_volume(Collider& c, Vec3 scale);
+  const btTransform& object_pose(Rigidbody& rb);
   void write_back();
   void collect();
   void describe_new_collisions();
@@ -205,7 +210,7 @@ struct WorldNative {
   }
   btTransform collider_world_transform(const Collider& c) const;
   /// The same for a trigger riding on rb, read from the body's object where that is exact.
-  btTransform riding_transform(const Collider& c, const Rigidbody& rb) const;
+  btTransform riding_transform(const Collider& c, Rigidbody& rb, Vec3 scale);
   bool build_shape(Collider& c, bool convex);
   void apply_body_props(Rigidbody& rb);
 };

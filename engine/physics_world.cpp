@@ -128,17 +128,28 @@ btTransform WorldNative::collider_world_transform(const Collider& c) const {
   return make_transform(p, r);
 }
 
-btTransform WorldNative::riding_transform(const Collider& c, const Rigidbody& rb) const {
+const btTransform& WorldNative::object_pose(Rigidbody& rb) {
+  BodyNative& b = *rb.m_native;
+  const GameObject& o = rb.object();
+  const uint32_t v = o.placement_version();
+  if (b.pose_version != v) {
+    b.pose = make_transform(o.position(), o.rotation());
+    b.pose_version = v;
+  }
+  return b.pose;
+}
+
+btTransform WorldNative::riding_transform(const Collider& c, Rigidbody& rb, Vec3 scale) {
   const GameObject& o = c.object();
   const GameObject& bo = rb.object();
   // A volume on a plain child of the body's object (no offset, turn or scale of its own: a car's
   // "Car" volume) sits where the body's object is. Its world placement is the body object's to the
-  // bit (a product with an identity), so that one is read, already fresh for the body, and the
-  // child's own is left for whoever asks for it.
+  // bit (a product with an identity), so that one is read, and the child's own world matrix is left
+  // for whoever asks for it. The turn is the body's own: its Bullet basis is made once for both.
   if (o.parent() == &bo && o.local_position() == Vec3(0.0f) && o.local_rotation() == Quat(1.0f, 0.0f, 0.0f, 0.0f) &&
       o.local_scale() == Vec3(1.0f)) {
-    const Quat r = bo.rotation();
-    return make_transform(bo.position() + r * (c.center() * o.lossy_scale()), r);
+    const btTransform& pose = object_pose(rb);
+    return btTransform(pose.getBasis(), to_bt(bo.position() + bo.rotation() * (c.center() * scale)));
   }
   return collider_world_transform(c);
 }
@@ -597,9 +608,9 @@ void WorldNative::wake_region(const btVector3& mn, const btVector3& mx) {
   broadphase.aabbTest(mn - pad, mx + pad, waker);
 }
 
-void WorldNative::rescale_volume(Collider& c, const GameObject& o) {
+void WorldNative::rescale_volume(Collider& c, Vec3 scale) {
   ColliderNative& n = *c.m_native;
-  if (n.built_scale == abs3(o.lossy_scale())) return;
+  if (n.built_scale == abs3(scale)) return;
   // A rescaled volume: new shape, and the pairs built on the old one are dropped.
   btCollisionObject& obj = *n.object;
   if (build_shape(c, false)) {
@@ -626,7 +637,7 @@ void WorldNative::sync_in(float dt) {
       // Resting bodies around it must notice that it moved.
       btVector3 old_min, old_max;
       obj.getCollisionShape()->getAabb(obj.getWorldTransform(), old_min, old_max);
-      rescale_volume(*c, o);
+      rescale_volume(*c, o.lossy_scale());
       obj.setWorldTransform(collider_world_transform(*c));
       world.updateSingleAabb(&obj);
       btVector3 mn, mx;
@@ -642,8 +653,9 @@ void WorldNative::sync_in(float dt) {
     Collider* c = f.collider;
     ColliderNative& n = *c->m_native;
     btCollisionObject& obj = *n.object;
-    rescale_volume(*c, *f.object);
-    obj.setWorldTransform(riding_transform(*c, *n.body));
+    const Vec3 scale = f.object->lossy_scale();
+    rescale_volume(*c, scale);
+    obj.setWorldTransform(riding_transform(*c, *n.body, scale));
     obj.setInterpolationWorldTransform(obj.getWorldTransform());
     // A volume riding on a body never sleeps, and Bullet bounds every awake object at the start of
     // its step: bounding it here as well paid a second broadphase update (and its pair search
@@ -662,7 +674,7 @@ void WorldNative::sync_in(float dt) {
         const Quat q = b.has_move_rotation ? b.move_rotation : to_quat(cur.getRotation());
         body.setWorldTransform(make_transform(p, q));
       } else if (v != b.seen_version) {
-        body.setWorldTransform(make_transform(o.position(), o.rotation()));
+        body.setWorldTransform(object_pose(*rb));
         b.seen_version = v;
       }
       continue;
