@@ -94,6 +94,8 @@ float PathFollower::wrap(float distance) const {
   const float len = m_lengths.empty() ? 0.0f : m_lengths.back();
   if (len <= 0.0f) return 0.0f;
   if (!m_cached_closed) return std::clamp(distance, 0.0f, len);
+  // Already on the loop (every frame but the one that passes the start): fmod would return it as is.
+  if (distance >= 0.0f && distance < len) return distance;
   float d = std::fmod(distance, len);
   if (d < 0.0f) d += len;
   return d >= len ? 0.0f : d;
