@@ -357,12 +357,14 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
       const std::string_view o(op);
       Button& bt = second_button(p, std::string(op), {0.5f, 0.5f}, {x, -60}, {260, 80}, label,
                                  o == "GameNext" || o == "GameResume" ? kGreen : kBlue, &gp, op);
-      // HOME is the way back on the result panels (with Escape's hint); on the pause panel RESUME is.
+      // HOME is the way back on the result panels (with Escape's hint); on the pause panel RESUME is,
+      // and HOME has the home key, as on the classic pause panel.
       const bool home_back = o == "BackToHome" && !resumes;
       const Action a = o == "GameNext"      ? Action::Confirm
                        : o == "GameResume"  ? Action::Pause
                        : o == "GameRestart" ? Action::Restart
                        : home_back          ? Action::Back
+                       : o == "BackToHome"  ? Action::Home
                                             : Action::Count;
       KeyShortcut& k = add_key_shortcut(bt.object(), a, o == "GameResume" || home_back);
       k.focus_first = first;
