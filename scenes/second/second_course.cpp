@@ -604,9 +604,10 @@ void build_second_parking_jam(Scene& s) {
   for (int i = 0; i < 3; ++i) {
     Button& b = second_button(pause, labels[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 0}, {260, 80}, labels[i],
                               i == 0 ? kGreen : kBlue, &jam, "Gp_Buttons_Jam", std::string(labels[i]));
-    // Resume is the panel's main choice and its way back; restart has its key.
+    // Resume is the panel's main choice and its way back; restart and home have their keys.
     if (i == 0) add_key_shortcut(b.object(), Action::Pause, true).focus_first = true;
     if (i == 1) add_key_shortcut(b.object(), Action::Restart);
+    if (i == 2) add_key_shortcut(b.object(), Action::Home);
   }
   pause.set_active(false);
   jam.Pause_Panel = pause;

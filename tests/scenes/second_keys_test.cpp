@@ -413,6 +413,16 @@ TEST_F(SecondKeys, OnThePausePanelHomeHasItsOwnKeyAndController) {
   GamePlay::GP->call_op("GameComplete");
   frames(1);
   EXPECT_EQ(hint(course() + "Canvas/complete_panel/BackToHome"), "Esc");
+
+  // The parking jam's pause panel too.
+  eng.load_scene_now(4);
+  frames(2);
+  tap(Key::P);
+  ASSERT_TRUE(shown("ParkingJam/Canvas/Pause_Panel"));
+  EXPECT_EQ(hint("ParkingJam/Canvas/Pause_Panel/home"), "M");
+  tap(Key::M);
+  run(3.0f);
+  EXPECT_EQ(loaded_scenes(), std::vector<std::string>{"Main_Menu"});
 }
 
 }  // namespace
