@@ -191,6 +191,28 @@ TEST_F(SecondRuns, ThePausePanelsHomeKeyGoesBackToTheMenu) {
   }
 }
 
+// A key changed on the controls screen is kept in the store, and the next run's showroom turns by it:
+// the same keys turn the camera a quarter round only after a run that bound L to turning right.
+TEST_F(SecondRuns, AShowroomKeyBoundInOneRunTurnsTheCameraInTheNext) {
+  auto yaw_after = [&](bool bound) {
+    std::filesystem::remove_all(dir / "data");
+    if (bound) {
+      const auto first = dir / "bind.txt";
+      std::ofstream(first) << "at 0.0 set-pref text Binding_showroom_right \"l\"\nat 0.2 quit\n";
+      EXPECT_TRUE(run_script(first.string()).is_object());
+    }
+    const auto d = run("second_showroom_turn.txt");
+    const auto* cam = object(d, "Main_Menu/rotatingcamera");
+    EXPECT_NE(cam, nullptr);
+    if (bound) {
+      EXPECT_EQ(prefs(d)["Binding_showroom_right"], "l");
+    }
+    return cam ? (*cam)["CameraRoation"]["x"].get<double>() : 0.0;
+  };
+  const double plain = yaw_after(false), bound = yaw_after(true);
+  EXPECT_NEAR(bound - plain, 90.0, 3.0) << "plain " << plain << ", bound " << bound;
+}
+
 TEST_F(SecondRuns, EachGenerationListsItsOwnBuildTable) {
   const std::string second = output_of("--generation second --list-scenes");
   EXPECT_EQ(second, "0 Splash\n1 Main_Menu\n2 Driving_Course\n3 Parking_Course\n4 ParkingJam\n");
