@@ -519,8 +519,14 @@ void InputField::place_caret() {
   if (!frame_of(*label_object, f) || f.scale.x <= 0.0f || f.scale.y <= 0.0f) return;
   const float size_px = label->font_size * f.scale.y;
   m_caret = std::min(m_caret, m_text.size());
+  // The line starts where the renderer starts it: at the left, or centred or right-aligned on its width.
+  float start = f.rect.min.x;
+  if (label->align != Text::Align::Left) {
+    const float spare = f.rect.size().x - ui::text_width(m_text, size_px, label->bold);
+    start += label->align == Text::Align::Center ? spare * 0.5f : spare;
+  }
   const float pen =
-      std::round(f.rect.min.x) + ui::text_width(std::string_view(m_text).substr(0, m_caret), size_px, label->bold);
+      std::round(start) + ui::text_width(std::string_view(m_text).substr(0, m_caret), size_px, label->bold);
   const float x = std::clamp(pen, f.rect.min.x, f.rect.max.x);
   auto* rt = c->get_component<RectTransform>();
   rt->anchored_position = Vec2((x - f.rect.min.x) / f.scale.x, 0.0f);

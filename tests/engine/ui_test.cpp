@@ -465,6 +465,21 @@ TEST_F(UiTest, TheCaretStandsAfterTheCharactersBeforeItAndBlinksWhileTyping) {
     wait(0.5f);
     EXPECT_TRUE(caret->active_self()) << "lit again after a whole blink";
 
+    // A centred or right-aligned text starts its line elsewhere; the caret follows it.
+    struct Aligned {
+      Text::Align align;
+      float start;
+    };
+    const float box_w = box.size().x, line_w = 4.0f * size_px * 0.5f;
+    for (const Aligned& a : {Aligned{Text::Align::Center, box.min.x + (box_w - line_w) * 0.5f},
+                             Aligned{Text::Align::Right, box.max.x - line_w}}) {
+      text.get_component<Text>()->align = a.align;
+      frame([](Input& in) { in.set_key(Key::Home, true); });
+      frame([](Input& in) { in.set_key(Key::Home, false); });
+      EXPECT_NEAR(caret->get_component<RectTransform>()->screen_rect().center().x, std::round(a.start), 0.01f);
+    }
+    text.get_component<Text>()->align = Text::Align::Left;
+
     frame([](Input& in) { in.set_key(Key::Return, true); });
     EXPECT_FALSE(caret->active_self()) << "the edit is over";
     frame([](Input& in) { in.set_key(Key::Return, false); });
