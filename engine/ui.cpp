@@ -370,13 +370,6 @@ void InputField::set_text(std::string t) {
   changed();
 }
 
-void InputField::set_caret(size_t byte) {
-  size_t at = 0;
-  for (size_t next = 0; at < m_text.size() && (next = utf8_next(m_text, at)) <= byte;) at = next;
-  m_caret = at;
-  m_blink = 0.0f;
-}
-
 bool InputField::is_focused() const {
   const UiSystem* ui = UiSystem::instance();
   return ui && ui->focused() == this;
@@ -421,8 +414,14 @@ void InputField::take_keyboard(const Input& in) {
   bool edited = false, moved = false;
   m_caret = std::min(m_caret, m_text.size());
   switch (editing_key(in)) {
-    case Key::Left: m_caret = utf8_prev(m_text, m_caret), moved = true; break;
-    case Key::Right: m_caret = utf8_next(m_text, m_caret), moved = true; break;
+    case Key::Left:
+      m_caret = utf8_prev(m_text, m_caret);
+      moved = true;
+      break;
+    case Key::Right:
+      m_caret = utf8_next(m_text, m_caret);
+      moved = true;
+      break;
     case Key::Backspace:
       if (m_caret > 0) {
         const size_t from = utf8_prev(m_text, m_caret);
@@ -441,8 +440,14 @@ void InputField::take_keyboard(const Input& in) {
       break;
     default: break;
   }
-  if (in.key_pressed(Key::Home)) m_caret = 0, moved = true;
-  if (in.key_pressed(Key::End)) m_caret = m_text.size(), moved = true;
+  if (in.key_pressed(Key::Home)) {
+    m_caret = 0;
+    moved = true;
+  }
+  if (in.key_pressed(Key::End)) {
+    m_caret = m_text.size();
+    moved = true;
+  }
 
   const std::string& typed = in.typed_text();
   size_t have = character_limit > 0 ? utf8_length(m_text) : 0;

@@ -322,7 +322,7 @@ class Slider : public Selectable {
 
 /// A text the player types. Pressing it takes the keyboard (Input::typed_text); Return, Escape, a
 /// controller's A or B, or a press elsewhere ends the edit. While it has the keyboard a blinking caret
-/// (a child "Caret" of the text, made on the first edit) marks where typing goes: Left and Right move it
+/// (a child "Caret" of the text, made when it first shows) marks where typing goes: Left and Right move it
 /// a character, Home and End to either end, Backspace and Delete take out the character before or after
 /// it; held, those four repeat. Characters are UTF-8 code points.
 class InputField : public Selectable {
@@ -336,7 +336,7 @@ class InputField : public Selectable {
   ObjRef placeholder;
 
   const std::string& text() const { return m_text; }
-  /// Replaces the text (cut to the limit); value-changed listeners hear of a change.
+  /// Replaces the text (cut to the limit), the caret at its end; value-changed listeners hear of a change.
   void set_text(std::string t);
   void on_value_changed_add(std::function<void(const std::string&)> fn) { m_changed.push_back(std::move(fn)); }
   void on_end_edit_add(std::function<void(const std::string&)> fn) { m_end_edit.push_back(std::move(fn)); }
@@ -346,8 +346,6 @@ class InputField : public Selectable {
   void focus();
   /// The caret's place: a byte offset into text(), always where a character starts (or at the end).
   size_t caret() const { return m_caret; }
-  /// Moves the caret (to the character boundary at or before `byte`, within the text).
-  void set_caret(size_t byte);
   /// Whether the blinking caret is drawn this frame (focused and in the lit half of the blink).
   bool caret_shown() const;
   /// Seconds the caret is lit, then as long dark; it comes back lit after each key.
