@@ -6,8 +6,8 @@
 // the game's own saved keys.
 //
 // Each action is used on one or more screens: in a level (driving, walking, the level's panels, and
-// the menus' panels, which share its confirm and back) or in the showroom. Two actions may share a key only when no screen uses both (the showroom turns by A
-// and D, which steer in a level).
+// the menus' panels, which share its confirm and back) or in the showroom. Two actions may share a key
+// only when no screen uses both (the showroom turns by A and D, which steer in a level).
 //
 // Look-ups are by Action, an index: nothing here compares strings while the game runs.
 #include <array>
