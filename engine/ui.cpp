@@ -360,6 +360,18 @@ bool is_control(std::string_view s, size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
   return lead < 0x20 || lead == 0x7F;
 }
+
+// Where the renderer's pen stands after the text's first `byte` bytes: the line starts at the left,
+// or centred or right-aligned on its width, on a whole pixel.
+float pen_at(std::string_view text, size_t byte, const Text& label, const Frame& f) {
+  const float size_px = label.font_size * f.scale.y;
+  float start = f.rect.min.x;
+  if (label.align != Text::Align::Left) {
+    const float spare = f.rect.size().x - ui::text_width(text, size_px, label.bold);
+    start += label.align == Text::Align::Center ? spare * 0.5f : spare;
+  }
+  return std::round(start) + ui::text_width(text.substr(0, byte), size_px, label.bold);
+}
 }  // namespace
 
 void InputField::set_text(std::string t) {
@@ -487,7 +499,27 @@ void InputField::update_visuals() {
 
 void InputField::on_pointer_down(const PointerEvent& e) {
   Selectable::on_pointer_down(e);
+  // The press that takes the keyboard leaves the caret at the end; one while typing moves it to the
+  // character boundary nearest the pointer.
+  const bool typing = is_focused();
   focus();
+  if (!typing || !is_focused()) return;
+  Frame f;
+  GameObject* label_object = text_component.get();
+  const Text* label = label_object ? label_object->get_component<Text>() : nullptr;
+  if (!label || !frame_of(*label_object, f)) return;
+  size_t best = 0;
+  float best_gap = std::fabs(pen_at(m_text, 0, *label, f) - e.position.x);
+  for (size_t i = 0; i < m_text.size();) {
+    i = utf8_next(m_text, i);
+    const float gap = std::fabs(pen_at(m_text, i, *label, f) - e.position.x);
+    if (gap < best_gap) {
+      best = i;
+      best_gap = gap;
+    }
+  }
+  m_caret = best;
+  m_blink = 0.0f;
 }
 
 void InputField::on_late_update() {
@@ -522,17 +554,8 @@ void InputField::place_caret() {
   if (!show) return;
   Frame f;
   if (!frame_of(*label_object, f) || f.scale.x <= 0.0f || f.scale.y <= 0.0f) return;
-  const float size_px = label->font_size * f.scale.y;
   m_caret = std::min(m_caret, m_text.size());
-  // The line starts where the renderer starts it: at the left, or centred or right-aligned on its width.
-  float start = f.rect.min.x;
-  if (label->align != Text::Align::Left) {
-    const float spare = f.rect.size().x - ui::text_width(m_text, size_px, label->bold);
-    start += label->align == Text::Align::Center ? spare * 0.5f : spare;
-  }
-  const float pen =
-      std::round(start) + ui::text_width(std::string_view(m_text).substr(0, m_caret), size_px, label->bold);
-  const float x = std::clamp(pen, f.rect.min.x, f.rect.max.x);
+  const float x = std::clamp(pen_at(m_text, m_caret, *label, f), f.rect.min.x, f.rect.max.x);
   auto* rt = c->get_component<RectTransform>();
   rt->anchored_position = Vec2((x - f.rect.min.x) / f.scale.x, 0.0f);
   rt->size = Vec2(std::max(2.0f, label->font_size * 0.08f), label->font_size * 1.15f);

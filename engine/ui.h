@@ -324,7 +324,8 @@ class Slider : public Selectable {
 /// controller's A or B, or a press elsewhere ends the edit. While it has the keyboard a blinking caret
 /// (a child "Caret" of the text, made when it first shows) marks where typing goes: Left and Right move it
 /// a character, Home and End to either end, Backspace and Delete take out the character before or after
-/// it; held, those four repeat. Characters are UTF-8 code points.
+/// it; held, those four repeat; a press on the field while typing puts it at the nearest character
+/// boundary. Characters are UTF-8 code points.
 class InputField : public Selectable {
  public:
   std::string_view type_name() const override { return "InputField"; }

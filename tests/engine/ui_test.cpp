@@ -491,6 +491,43 @@ TEST_F(UiTest, TheCaretStandsAfterTheCharactersBeforeItAndBlinksWhileTyping) {
   ui::set_text_measure(nullptr);
 }
 
+// With the mouse: the press that opens the field leaves the caret at the end, as the keys do; a press
+// while typing puts it at the character boundary nearest the pointer.
+TEST_F(UiTest, APressWhileTypingPutsTheCaretAtTheNearestBoundary) {
+  ui::set_text_measure([](std::string_view t, float size_px, bool) { return float(t.size()) * size_px * 0.5f; });
+  InputField& f = ui::make_input_field(*canvas, "Field", Vec2(0.5f), Vec2(0), Vec2(400, 60));
+  f.set_text(
+      "ab\xC3\xA9"
+      "d");  // "abéd": the é is two bytes
+  const Rect2 box = f.object().find_child("Text")->get_component<RectTransform>()->screen_rect();
+  const float per_byte = 28.0f * 0.5f, y = box.center().y;
+  const float start = std::round(box.min.x);
+  auto press_at = [&](float x) {
+    mouse(Vec2(x, y), 1);
+    mouse(Vec2(x, y), 0);
+  };
+  press_at(start + per_byte * 1.2f);
+  ASSERT_TRUE(f.is_focused());
+  EXPECT_EQ(f.caret(), 5u) << "the opening press: the end";
+  struct Case {
+    float bytes_across;  // where the press lands, in bytes' widths from the line's start
+    size_t caret;
+  };
+  const Case cases[] = {{1.2f, 1}, {0.4f, 0}, {-0.5f, 0}, {2.9f, 2}, {4.6f, 5}, {12.0f, 5}, {3.2f, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes_across);
+    press_at(start + per_byte * c.bytes_across);
+    EXPECT_TRUE(f.is_focused());
+    EXPECT_EQ(f.caret(), c.caret);
+  }
+  frame([](Input& in) { in.type_text("x"); });
+  EXPECT_EQ(f.text(),
+            "ab\xC3\xA9x"
+            "d")
+      << "typing goes in where the press put the caret";
+  ui::set_text_measure(nullptr);
+}
+
 class Dispatcher : public Component {
  public:
   Dispatcher() {
