@@ -8,12 +8,12 @@
 namespace ks {
 namespace {
 constexpr const char* kKeyNames[] = {
-    "unknown", "up", "down", "left",  "right",  "w",      "a",   "s",         "d",      "q",      "e",
-    "r",       "f",  "h",    "space", "return", "escape", "tab", "backspace", "lshift", "rshift", "lctrl",
-    "lalt",    "f1", "f11",  "f12",   "1",      "2",      "3",   "b",         "c",      "g",      "i",
-    "j",       "k",  "l",    "m",     "n",      "o",      "p",   "t",         "u",      "v",      "x",
-    "y",       "z",  "0",    "4",     "5",      "6",      "7",   "8",         "9",      "f2",     "f3",
-    "f4",      "f5", "f6",   "f7",    "f8",     "f9",     "f10", "rctrl",     "ralt"};
+    "unknown", "up",  "down",  "left",   "right",  "w",   "a",         "s",      "d",      "q",     "e",    "r",
+    "f",       "h",   "space", "return", "escape", "tab", "backspace", "lshift", "rshift", "lctrl", "lalt", "f1",
+    "f11",     "f12", "1",     "2",      "3",      "b",   "c",         "g",      "i",      "j",     "k",    "l",
+    "m",       "n",   "o",     "p",      "t",      "u",   "v",         "x",      "y",      "z",     "0",    "4",
+    "5",       "6",   "7",     "8",      "9",      "f2",  "f3",        "f4",     "f5",     "f6",    "f7",   "f8",
+    "f9",      "f10", "rctrl", "ralt",   "home",   "end", "delete"};
 constexpr const char* kPadNames[] = {"a",  "b",       "x",         "y",         "back",       "start",  "lb",
                                      "rb", "dpad_up", "dpad_down", "dpad_left", "dpad_right", "lstick", "rstick"};
 static_assert(std::size(kPadNames) == size_t(PadButton::Count));

@@ -80,6 +80,9 @@ enum class Key : uint8_t {
   F10,
   RightCtrl,
   RightAlt,
+  Home,
+  End,
+  Delete,
   Count
 };
 

@@ -13,7 +13,10 @@ struct ActionInfo {
   const char* name;
   const char* label;
   Binding binding;
+  uint8_t screens = kInLevel;
 };
+
+constexpr uint8_t kBoth = kInLevel | kInShowroom;
 
 using K = Key;
 using P = PadButton;
@@ -34,17 +37,25 @@ const ActionInfo kActions[] = {
     {"gear", "Gear R / D", {{K::G, K::Unknown}, P::DPadLeft}},
     {"boost", "Boost", {{K::N, K::Unknown}, P::DPadRight}},
     {"hazard", "Hazard lights", {{K::X, K::Unknown}, P::Back}},
-    {"indicator_left", "Left indicator", {{K::Q, K::Unknown}, P::LeftShoulder}},
-    {"indicator_right", "Right indicator", {{K::E, K::Unknown}, P::RightShoulder}},
+    // In the showroom they show the previous and next car.
+    {"indicator_left", "Left indicator", {{K::Q, K::Unknown}, P::LeftShoulder}, kBoth},
+    {"indicator_right", "Right indicator", {{K::E, K::Unknown}, P::RightShoulder}, kBoth},
     {"pause", "Pause", {{K::P, K::Unknown}, P::Start}},
     {"restart", "Restart the level", {{K::R, K::Unknown}, P::Y}},
-    {"confirm", "Skip / confirm", {{K::Return, K::Unknown}, P::A}},
-    {"back", "Back", {{K::Escape, K::Unknown}, P::B}},
-    {"record", "Record a replay", {{K::F9, K::Unknown}, P::Count}},
+    {"confirm", "Skip / confirm", {{K::Return, K::Unknown}, P::A}, kBoth},
+    {"back", "Back", {{K::Escape, K::Unknown}, P::B}, kBoth},
+    {"record", "Record a replay", {{K::F9, K::Unknown}, P::Count}, kBoth},
     {"rescue", "Back on the road", {{K::Backspace, K::Unknown}, P::RightStick}},
-    {"overlay", "Frame-rate overlay", {{K::F1, K::Unknown}, P::LeftStick}},
+    {"overlay", "Frame-rate overlay", {{K::F1, K::Unknown}, P::LeftStick}, kBoth},
     // Y is the seat belt and the panels' restart elsewhere; no screen has the settings button with either.
     {"settings", "Settings in a level", {{K::O, K::Unknown}, P::Y}},
+    // HOME on the pause panel; X gets in and out of the car, which the pause panel covers.
+    {"home", "Home from the pause", {{K::M, K::Unknown}, P::X}},
+    // The showroom's camera; the right stick turns it on a controller.
+    {"showroom_left", "Showroom: turn left", {{K::A, K::Unknown}, P::Count}, kInShowroom},
+    {"showroom_right", "Showroom: turn right", {{K::D, K::Unknown}, P::Count}, kInShowroom},
+    {"showroom_up", "Showroom: tilt up", {{K::W, K::Unknown}, P::Count}, kInShowroom},
+    {"showroom_down", "Showroom: tilt down", {{K::S, K::Unknown}, P::Count}, kInShowroom},
 };
 static_assert(std::size(kActions) == size_t(Action::Count));
 
@@ -69,17 +80,36 @@ Action KeyBindings::from_name(std::string_view n) {
 
 const Binding& KeyBindings::default_binding(Action a) { return kActions[size_t(a)].binding; }
 
-void KeyBindings::set_key(Action a, Key k) {
-  if (size_t(a) >= size_t(Action::Count) || k == Key::Unknown) return;
+uint8_t KeyBindings::screens(Action a) { return size_t(a) < size_t(Action::Count) ? kActions[size_t(a)].screens : 0; }
+
+Action KeyBindings::taken_by(Action a, Key k) {
+  if (size_t(a) >= size_t(Action::Count)) return Action::Count;
+  const uint8_t mine = screens(a);
+  for (size_t i = 0; i < size_t(Action::Count); ++i) {
+    const Binding& other = s_current[i];
+    const bool has = other.keys[0] == k || other.keys[1] == k;
+    const uint8_t theirs = screens(Action(i));
+    if (Action(i) != a && has && (theirs & mine) && (theirs & ~mine)) return Action(i);
+  }
+  return Action::Count;
+}
+
+bool KeyBindings::set_key(Action a, Key k) {
+  if (size_t(a) >= size_t(Action::Count) || k == Key::Unknown) return false;
   Binding& mine = s_current[size_t(a)];
   const Key old = mine.keys[0];
-  if (old == k) return;
-  // Wherever the new key was, it takes this action's old key in exchange.
-  for (Binding& other : s_current)
-    for (Key& slot : other.keys)
+  if (old == k) return true;
+  if (taken_by(a, k) != Action::Count) return false;
+  // Wherever the new key was on a screen of this action, it takes this action's old key in exchange.
+  const uint8_t screens_of_a = screens(a);
+  for (size_t i = 0; i < size_t(Action::Count); ++i) {
+    if (!(screens(Action(i)) & screens_of_a)) continue;
+    for (Key& slot : s_current[i].keys)
       if (slot == k) slot = old;
+  }
   mine.keys[0] = k;
   ++s_version;
+  return true;
 }
 
 void KeyBindings::reset() {
@@ -101,7 +131,9 @@ void KeyBindings::load(const PrefsStore& prefs) {
       log_warning("saved key binding {}: '{}' is not a key; keeping {}", key, v, key_name(s_current[i].keys[0]));
       continue;
     }
-    set_key(a, k);
+    if (!set_key(a, k))
+      log_warning("saved key binding {}: '{}' is {}'s; keeping {}", key, v, name(taken_by(a, k)),
+                  key_name(s_current[i].keys[0]));
   }
   ++s_version;
 }
@@ -150,6 +182,9 @@ std::string KeyBindings::key_label(Key k) {
     case Key::Escape: return "Esc";
     case Key::Tab: return "Tab";
     case Key::Backspace: return "Bksp";
+    case Key::Delete: return "Del";
+    case Key::Home: return "Home";
+    case Key::End: return "End";
     case Key::LeftShift:
     case Key::RightShift: return "Shift";
     case Key::LeftCtrl:

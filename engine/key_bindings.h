@@ -1,8 +1,13 @@
 #pragma once
 // What each key and controller button does: one table of actions, each with up to two keys and one
 // controller button. Driving and walking read it, the UI presses buttons by it (see key_shortcut.h),
-// and the controls screen changes the first key of an action and keeps it in the saved store under
-// "Binding_<action name>" (the key's script name as text), apart from the game's own saved keys.
+// the showroom turns its camera by it, and the controls screen changes the first key of an action and
+// keeps it in the saved store under "Binding_<action name>" (the key's script name as text), apart from
+// the game's own saved keys.
+//
+// Each action is used on one or more screens: in a level (driving, walking, the level's panels, and
+// the menus' panels, which share its confirm and back) or in the showroom. Two actions may share a key
+// only when no screen uses both (the showroom turns by A and D, which steer in a level).
 //
 // Look-ups are by Action, an index: nothing here compares strings while the game runs.
 #include <array>
@@ -40,8 +45,16 @@ enum class Action : uint8_t {
   Rescue,
   Overlay,
   Settings,
+  Home,
+  ShowroomLeft,
+  ShowroomRight,
+  ShowroomUp,
+  ShowroomDown,
   Count
 };
+
+/// The screens an action is used on (a mask).
+enum ScreenMask : uint8_t { kInLevel = 1, kInShowroom = 2 };
 
 struct Binding {
   std::array<Key, 2> keys{Key::Unknown, Key::Unknown};
@@ -59,9 +72,17 @@ class KeyBindings {
 
   static const Binding& get(Action a) { return s_current[size_t(a)]; }
   static const Binding& default_binding(Action a);
-  /// Replaces the first key. A key another action had as its first key is swapped onto that action, so
-  /// no two actions end up on one key by accident.
-  static void set_key(Action a, Key k);
+  /// The screens an action is used on (ScreenMask bits).
+  static uint8_t screens(Action a);
+  /// The action that keeps `k` from `a`, or Count when none does. An action that has `k` and shares a
+  /// screen with `a` is given a's old key in exchange; that is refused when it is also used on a screen
+  /// `a` is not, where the old key could already be another action's (the showroom's turn left cannot
+  /// take Q, the indicator and the showroom's previous car, as A steers in a level).
+  static Action taken_by(Action a, Key k);
+  /// Replaces the first key; an action that had the key on a screen of this one takes the old key in
+  /// exchange, so no two actions of one screen end up on one key by accident. False, changing nothing,
+  /// when taken_by() names an action.
+  static bool set_key(Action a, Key k);
   /// Every action back to its default, in memory.
   static void reset();
 

@@ -12,6 +12,7 @@
 
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "engine/utf8.h"
 
 namespace ks {
 
@@ -355,27 +356,29 @@ void Slider::dump(nlohmann::json& entry) const { entry["value"] = m_value; }
 // ---- InputField ----
 
 namespace {
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-size_t code_points(std::string_view s) {
-  size_t n = 0;
-  for (char c : s) n += !is_continuation(c);
-  return n;
+bool is_control(std::string_view s, size_t i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  return lead < 0x20 || lead == 0x7F;
 }
 
-/// The byte length of the first `limit` code points of s.
-size_t prefix_bytes(std::string_view s, size_t limit) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); ++i)
-    if (!is_continuation(s[i]) && n++ == limit) return i;
-  return s.size();
+// Where the renderer's pen stands after the text's first `byte` bytes: the line starts at the left,
+// or centred or right-aligned on its width, on a whole pixel.
+float pen_at(std::string_view text, size_t byte, const Text& label, const Frame& f) {
+  const float size_px = label.font_size * f.scale.y;
+  float start = f.rect.min.x;
+  if (label.align != Text::Align::Left) {
+    const float spare = f.rect.size().x - ui::text_width(text, size_px, label.bold);
+    start += label.align == Text::Align::Center ? spare * 0.5f : spare;
+  }
+  return std::round(start) + ui::text_width(text.substr(0, byte), size_px, label.bold);
 }
 }  // namespace
 
 void InputField::set_text(std::string t) {
-  if (character_limit > 0) t.resize(prefix_bytes(t, size_t(character_limit)));
+  if (character_limit > 0) t.resize(utf8_offset(t, size_t(character_limit)));
   if (t == m_text) return;
   m_text = std::move(t);
+  m_caret = m_text.size();
   changed();
 }
 
@@ -384,36 +387,93 @@ bool InputField::is_focused() const {
   return ui && ui->focused() == this;
 }
 
+bool InputField::caret_shown() const { return is_focused() && m_blink < kBlinkHalf; }
+
 void InputField::focus() {
-  if (UiSystem* ui = UiSystem::instance(); ui && is_interactable()) ui->set_focus(this);
+  UiSystem* ui = UiSystem::instance();
+  if (!ui || !is_interactable()) return;
+  if (ui->focused() != this) {
+    m_caret = m_text.size();
+    m_blink = 0.0f;
+    m_held = Key::Unknown;
+  }
+  ui->set_focus(this);
 }
 
 void InputField::end_edit() {
   if (UiSystem* ui = UiSystem::instance(); ui && ui->focused() == this) ui->set_focus(nullptr);
 }
 
-void InputField::take_keyboard(const Input& in) {
-  bool edited = false;
-  if (in.key_pressed(Key::Backspace) && !m_text.empty()) {
-    size_t cut = m_text.size() - 1;
-    while (cut > 0 && is_continuation(m_text[cut])) --cut;
-    m_text.resize(cut);
-    edited = true;
+Key InputField::editing_key(const Input& in) {
+  static constexpr Key kEditing[] = {Key::Left, Key::Right, Key::Backspace, Key::Delete};
+  for (Key k : kEditing)
+    if (in.key_pressed(k)) {
+      m_held = k;
+      m_repeat_wait = kRepeatDelay;
+      return k;
+    }
+  if (m_held == Key::Unknown || !in.key(m_held)) {
+    m_held = Key::Unknown;
+    return Key::Unknown;
   }
+  m_repeat_wait -= has_engine() ? engine().time().unscaled_delta : 0.0f;
+  if (m_repeat_wait > 0.0f) return Key::Unknown;
+  m_repeat_wait += kRepeatEvery;
+  return m_held;
+}
+
+void InputField::take_keyboard(const Input& in) {
+  bool edited = false, moved = false;
+  m_caret = std::min(m_caret, m_text.size());
+  switch (editing_key(in)) {
+    case Key::Left:
+      m_caret = utf8_prev(m_text, m_caret);
+      moved = true;
+      break;
+    case Key::Right:
+      m_caret = utf8_next(m_text, m_caret);
+      moved = true;
+      break;
+    case Key::Backspace:
+      if (m_caret > 0) {
+        const size_t from = utf8_prev(m_text, m_caret);
+        m_text.erase(from, m_caret - from);
+        m_caret = from;
+        edited = true;
+      }
+      moved = true;
+      break;
+    case Key::Delete:
+      if (m_caret < m_text.size()) {
+        m_text.erase(m_caret, utf8_next(m_text, m_caret) - m_caret);
+        edited = true;
+      }
+      moved = true;
+      break;
+    default: break;
+  }
+  if (in.key_pressed(Key::Home)) {
+    m_caret = 0;
+    moved = true;
+  }
+  if (in.key_pressed(Key::End)) {
+    m_caret = m_text.size();
+    moved = true;
+  }
+
   const std::string& typed = in.typed_text();
-  size_t have = code_points(m_text);
+  size_t have = character_limit > 0 ? utf8_length(m_text) : 0;
   for (size_t i = 0; i < typed.size();) {
-    size_t len = 1;
-    while (i + len < typed.size() && is_continuation(typed[i + len])) ++len;
-    const auto lead = static_cast<unsigned char>(typed[i]);
-    const bool control = lead < 0x20 || lead == 0x7F;
-    if (!control && (character_limit <= 0 || have < size_t(character_limit))) {
-      m_text.append(typed, i, len);
+    const size_t next = utf8_next(typed, i);
+    if (!is_control(typed, i) && (character_limit <= 0 || have < size_t(character_limit))) {
+      m_text.insert(m_caret, typed, i, next - i);
+      m_caret += next - i;
       ++have;
       edited = true;
     }
-    i += len;
+    i = next;
   }
+  if (edited || moved) m_blink = 0.0f;
   if (edited) changed();
   // Enter ends the typing; so do Escape and a controller's A or B, which cannot type and must not
   // leave a player who pressed A on a field stuck in it.
@@ -439,7 +499,67 @@ void InputField::update_visuals() {
 
 void InputField::on_pointer_down(const PointerEvent& e) {
   Selectable::on_pointer_down(e);
+  // The press that takes the keyboard leaves the caret at the end; one while typing moves it to the
+  // character boundary nearest the pointer.
+  const bool typing = is_focused();
   focus();
+  if (!typing || !is_focused()) return;
+  Frame f;
+  GameObject* label_object = text_component.get();
+  const Text* label = label_object ? label_object->get_component<Text>() : nullptr;
+  if (!label || !frame_of(*label_object, f)) return;
+  size_t best = 0;
+  float best_gap = std::fabs(pen_at(m_text, 0, *label, f) - e.position.x);
+  for (size_t i = 0; i < m_text.size();) {
+    i = utf8_next(m_text, i);
+    const float gap = std::fabs(pen_at(m_text, i, *label, f) - e.position.x);
+    if (gap < best_gap) {
+      best = i;
+      best_gap = gap;
+    }
+  }
+  m_caret = best;
+  m_blink = 0.0f;
+}
+
+void InputField::on_late_update() {
+  const bool focused = is_focused();
+  if (focused) {
+    m_blink += has_engine() ? engine().time().unscaled_delta : 0.0f;
+    if (m_blink >= 2.0f * kBlinkHalf) m_blink = std::fmod(m_blink, 2.0f * kBlinkHalf);
+  }
+  GameObject* c = m_caret_object.get();
+  if (!c && !focused) return;
+  place_caret();
+}
+
+// The caret is a thin bar in the text's colour, a child of the text so that it moves and fades with it,
+// at the pen position the renderer reaches after the characters before it.
+void InputField::place_caret() {
+  GameObject* label_object = text_component.get();
+  const Text* label = label_object ? label_object->get_component<Text>() : nullptr;
+  GameObject* c = m_caret_object.get();
+  if (!label || !label_object->scene()) return;
+  const bool show = caret_shown();
+  if (!c) {
+    if (!show) return;
+    c = &label_object->scene()->create("Caret", label_object);
+    auto& rt = c->add_component<RectTransform>();
+    rt.anchor_min = rt.anchor_max = Vec2(0.0f, 0.5f);
+    rt.pivot = Vec2(0.5f);
+    c->add_component<Image>().raycast_target = false;
+    m_caret_object = c->handle();
+  }
+  if (c->active_self() != show) c->set_active(show);
+  if (!show) return;
+  Frame f;
+  if (!frame_of(*label_object, f) || f.scale.x <= 0.0f || f.scale.y <= 0.0f) return;
+  m_caret = std::min(m_caret, m_text.size());
+  const float x = std::clamp(pen_at(m_text, m_caret, *label, f), f.rect.min.x, f.rect.max.x);
+  auto* rt = c->get_component<RectTransform>();
+  rt->anchored_position = Vec2((x - f.rect.min.x) / f.scale.x, 0.0f);
+  rt->size = Vec2(std::max(2.0f, label->font_size * 0.08f), label->font_size * 1.15f);
+  if (auto* img = c->get_component<Image>()) img->color = label->color;
 }
 
 void InputField::on_created() { update_visuals(); }
@@ -447,12 +567,15 @@ void InputField::on_created() { update_visuals(); }
 void InputField::on_disabled() {
   Selectable::on_disabled();
   end_edit();
+  if (GameObject* c = m_caret_object.get(); c && c->active_self()) c->set_active(false);
 }
 
 void InputField::dump(nlohmann::json& entry) const { entry["text"] = m_text; }
 
 // Called by UiSystem::set_focus when this field loses the keyboard.
 void InputField::notify_end_edit() {
+  m_held = Key::Unknown;
+  if (GameObject* c = m_caret_object.get(); c && c->active_self()) c->set_active(false);
   const size_t n = m_end_edit.size();
   for (size_t i = 0; i < n && i < m_end_edit.size(); ++i) {
     auto fn = m_end_edit[i];
@@ -630,6 +753,20 @@ Slider& make_slider(GameObject& parent, std::string name, Vec2 anchor, Vec2 posi
   s.handle_rect = handle.handle();
   s.set_value_without_notify(value);
   return s;
+}
+
+namespace {
+TextMeasure& text_measure() {
+  static TextMeasure measure;
+  return measure;
+}
+}  // namespace
+
+void set_text_measure(TextMeasure measure) { text_measure() = std::move(measure); }
+
+float text_width(std::string_view text, float size_px, bool bold) {
+  if (const TextMeasure& m = text_measure()) return m(text, size_px, bold);
+  return 0.55f * size_px * float(utf8_length(text));
 }
 
 InputField& make_input_field(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,

@@ -320,8 +320,12 @@ class Slider : public Selectable {
   std::vector<std::function<void(float)>> m_listeners;
 };
 
-/// A text the player types. Pressing it takes the keyboard (Input::typed_text, Backspace); Return,
-/// Escape, a controller's A or B, or a press elsewhere ends the edit.
+/// A text the player types. Pressing it takes the keyboard (Input::typed_text); Return, Escape, a
+/// controller's A or B, or a press elsewhere ends the edit. While it has the keyboard a blinking caret
+/// (a child "Caret" of the text, made when it first shows) marks where typing goes: Left and Right move it
+/// a character, Home and End to either end, Backspace and Delete take out the character before or after
+/// it; held, those four repeat; a press on the field while typing puts it at the nearest character
+/// boundary. Characters are UTF-8 code points.
 class InputField : public Selectable {
  public:
   std::string_view type_name() const override { return "InputField"; }
@@ -333,20 +337,29 @@ class InputField : public Selectable {
   ObjRef placeholder;
 
   const std::string& text() const { return m_text; }
-  /// Replaces the text (cut to the limit); value-changed listeners hear of a change.
+  /// Replaces the text (cut to the limit), the caret at its end; value-changed listeners hear of a change.
   void set_text(std::string t);
   void on_value_changed_add(std::function<void(const std::string&)> fn) { m_changed.push_back(std::move(fn)); }
   void on_end_edit_add(std::function<void(const std::string&)> fn) { m_end_edit.push_back(std::move(fn)); }
 
   bool is_focused() const;
-  /// Takes the keyboard (what a press does).
+  /// Takes the keyboard (what a press does), with the caret at the end of the text.
   void focus();
+  /// The caret's place: a byte offset into text(), always where a character starts (or at the end).
+  size_t caret() const { return m_caret; }
+  /// Whether the blinking caret is drawn this frame (focused and in the lit half of the blink).
+  bool caret_shown() const;
+  /// Seconds the caret is lit, then as long dark; it comes back lit after each key.
+  static constexpr float kBlinkHalf = 0.53f;
+  /// A held editing key repeats after this long, then every kRepeatEvery seconds.
+  static constexpr float kRepeatDelay = 0.45f, kRepeatEvery = 0.05f;
   /// Gives the keyboard back and tells the end-edit listeners.
   void end_edit();
   /// The keyboard's input of this frame (UiSystem calls it while focused).
   void take_keyboard(const Input& in);
 
   void on_pointer_down(const PointerEvent& e) override;
+  void on_late_update() override;
   void dump(nlohmann::json& entry) const override;
 
  protected:
@@ -358,7 +371,15 @@ class InputField : public Selectable {
   void changed();
   void update_visuals();
   void notify_end_edit();
+  /// The key of this frame's caret move or deletion: a fresh press, or a held key's repeat.
+  Key editing_key(const Input& in);
+  void place_caret();
   std::string m_text;
+  size_t m_caret = 0;
+  float m_blink = 0.0f;       // seconds since the caret last came on
+  Key m_held = Key::Unknown;  // the editing key being held, and how long until it repeats
+  float m_repeat_wait = 0.0f;
+  ObjRef m_caret_object;
   std::vector<std::function<void(const std::string&)>> m_changed;
   std::vector<std::function<void(const std::string&)>> m_end_edit;
 };
@@ -508,6 +529,13 @@ Button& make_button(GameObject& parent, std::string name, Vec2 anchor, Vec2 posi
 /// A slider with children "Background", "Fill Area/Fill" and "Handle Slide Area/Handle".
 Slider& make_slider(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size, float min_value = 0.0f,
                     float max_value = 1.0f, float value = 0.0f);
+/// The width in window pixels of a one-line text at a size in pixels, as the renderer lays it out. The
+/// renderer hands in its measure while it runs (null: none); without one, as headless, each character
+/// counts 0.55 of the size.
+using TextMeasure = std::function<float(std::string_view text, float size_px, bool bold)>;
+void set_text_measure(TextMeasure measure);
+float text_width(std::string_view text, float size_px, bool bold);
+
 /// A text input with children "Text" and "Placeholder".
 InputField& make_input_field(GameObject& parent, std::string name, Vec2 anchor, Vec2 position, Vec2 size,
                              std::string placeholder = {});

@@ -1,5 +1,6 @@
 #include "engine/utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ks {
@@ -58,6 +59,35 @@ std::string valid_utf8(std::string_view s) {
     }
   }
   return out;
+}
+
+size_t utf8_next(std::string_view s, size_t i) {
+  if (i >= s.size()) return s.size();
+  return i + std::max<size_t>(sequence_length(s, i), 1);
+}
+
+size_t utf8_prev(std::string_view s, size_t i) {
+  i = std::min(i, s.size());
+  if (i == 0) return 0;
+  // The lead byte can be at most three bytes back; it counts only when its sequence ends at i.
+  for (size_t back = 2; back <= 4 && back <= i; ++back) {
+    const size_t at = i - back;
+    if ((static_cast<uint8_t>(s[at + 1]) & 0xC0) != 0x80) break;
+    if (sequence_length(s, at) == back) return at;
+  }
+  return i - 1;
+}
+
+size_t utf8_length(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i = utf8_next(s, i)) ++n;
+  return n;
+}
+
+size_t utf8_offset(std::string_view s, size_t n) {
+  size_t i = 0;
+  for (; i < s.size() && n > 0; --n) i = utf8_next(s, i);
+  return i;
 }
 
 }  // namespace ks

@@ -41,6 +41,7 @@
 #include <unordered_map>
 
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "render/frame_plan.h"
 #include "render/image.h"
 #include "render/meshes.h"
@@ -496,6 +497,9 @@ class GlRenderer final : public Renderer {
 };
 
 GlRenderer::GlRenderer() {
+  // A text field's caret stands where this atlas's pens reach.
+  ui::set_text_measure(
+      [this](std::string_view text, float size_px, bool bold) { return m_fonts.measure(text, size_px, bold).x; });
   for (int t = 0; t < 2; ++t) {
     const char* variant = t ? kTexturedHeader : kHeader;
     GLuint lit = m_lit[t] = program({variant, kFogGlsl, kLitVs}, {variant, kLitFs}, t ? "lit textured" : "lit");
@@ -623,6 +627,7 @@ GlRenderer::GlRenderer() {
 }
 
 GlRenderer::~GlRenderer() {
+  ui::set_text_measure(nullptr);
   for (StreamBuffer* b : {&m_lit_vertices, &m_lit_indices, &m_billboard_vertices, &m_billboard_indices, &m_ui_vertices})
     b->destroy();
   GLuint buffers[] = {m_sky_vbo, m_sky_ebo, m_ui_ebo};

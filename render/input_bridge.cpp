@@ -81,6 +81,9 @@ Key key_from_sdl(int32_t k) {
     case SDLK_F10: return Key::F10;
     case SDLK_RCTRL: return Key::RightCtrl;
     case SDLK_RALT: return Key::RightAlt;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_DELETE: return Key::Delete;
     default: return Key::Unknown;
   }
 }

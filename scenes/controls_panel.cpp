@@ -42,14 +42,14 @@ GameObject& build_controls_panel(GameObject& canvas) {
   for (int i = 0; i < int(Action::Count); ++i) {
     const Action a = Action(i);
     const float x = (i < kRows) ? -560.0f : 20.0f;
-    // Twelve rows between the prompt and the buttons at the bottom.
-    const float y = -104.0f - float(i % kRows) * 40.0f;
-    Text& cap = ui::make_text(w, std::string("Caption_") + KeyBindings::name(a), {0.5f, 1}, {x + 150, y}, {300, 36},
-                              KeyBindings::label(a), 22);
+    // Fourteen rows between the prompt and the buttons at the bottom.
+    const float y = -104.0f - float(i % kRows) * 34.0f;
+    Text& cap = ui::make_text(w, std::string("Caption_") + KeyBindings::name(a), {0.5f, 1}, {x + 150, y}, {300, 32},
+                              KeyBindings::label(a), 20);
     cap.align = Text::Align::Left;
     cap.color = kCaption;
     Button& key =
-        panel_button(w, std::string("Key_") + KeyBindings::name(a), {0.5f, 1}, {x + 410, y}, {200, 36}, "?", kKey, 22);
+        panel_button(w, std::string("Key_") + KeyBindings::name(a), {0.5f, 1}, {x + 410, y}, {200, 32}, "?", kKey, 20);
     // The action rides in the listener: a button passes only texts to operations.
     ControlsScreen* s = &screen;
     key.on_click_add([s, i] { s->Rebind(i); });

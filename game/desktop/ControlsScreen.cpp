@@ -43,6 +43,7 @@ void ControlsScreen::on_disabled() { stop_waiting(); }
 void ControlsScreen::Rebind(int action) {
   if (action < 0 || action >= int(Action::Count)) return;
   m_waiting = Action(action);
+  m_refused.clear();
   m_asked_frame = engine().time().frame_count;
   if (UiSystem* ui = UiSystem::instance()) ui->capture_keys(true);
   show();
@@ -50,6 +51,7 @@ void ControlsScreen::Rebind(int action) {
 
 void ControlsScreen::ResetBindings() {
   stop_waiting();
+  m_refused.clear();
   KeyBindings::reset();
   if (engine().has_prefs()) KeyBindings::save(engine().prefs());
   show();
@@ -77,10 +79,12 @@ void ControlsScreen::on_update() {
   for (size_t i = 1; i < size_t(Key::Count); ++i) {
     const Key k = Key(i);
     if (!in.key_pressed(k)) continue;
-    if (k != Key::Escape) {
-      KeyBindings::set_key(m_waiting, k);
+    if (k != Key::Escape && KeyBindings::set_key(m_waiting, k)) {
       if (engine().has_prefs()) KeyBindings::save(engine().prefs());
       log_info("controls: {} is now {}", KeyBindings::name(m_waiting), key_name(k));
+    } else if (k != Key::Escape) {
+      m_refused = KeyBindings::key_label(k) + " is taken by " +
+                  KeyBindings::label(KeyBindings::taken_by(m_waiting, k)) + ": choose another key";
     }
     stop_waiting();
     return;
@@ -98,7 +102,8 @@ void ControlsScreen::show() {
   }
   set_text(prompt.handle(), waiting()
                                 ? std::string("Press a key for ") + KeyBindings::label(m_waiting) + " (Esc: keep it)"
-                                : std::string("Choose an action to change its key"));
+                            : !m_refused.empty() ? m_refused
+                                                 : std::string("Choose an action to change its key"));
   set_text(touch_label.handle(), TouchOnly::always_shown ? "ON-SCREEN CONTROLS: ON" : "ON-SCREEN CONTROLS: WITH TOUCH");
 }
 

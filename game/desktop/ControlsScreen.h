@@ -1,10 +1,12 @@
 #pragma once
 // The controls screen: one button per action showing its key; pressing one waits for the next key
-// and binds it (Escape gives up), "Reset" brings every default back, and a switch keeps the
-// on-screen driving controls up on the desktop. Every change is saved at once under the bindings'
-// own keys (see engine/key_bindings.h) and "Binding_touch_controls".
+// and binds it (Escape gives up; a key refused by the bindings table is named with the action that
+// keeps it), "Reset" brings every default back, and a switch keeps the on-screen driving controls up
+// on the desktop. Every change is saved at once under the bindings' own keys (see
+// engine/key_bindings.h) and "Binding_touch_controls".
 //
 // Operations: "Rebind" (int action index), "ResetBindings", "ToggleTouchControls".
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -50,6 +52,7 @@ class ControlsScreen : public Component {
   void stop_waiting();
   Action m_waiting = Action::Count;
   uint64_t m_asked_frame = 0;
+  std::string m_refused;  // why the last key was not taken, shown until the next choice
 };
 
 }  // namespace ks

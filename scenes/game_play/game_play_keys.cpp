@@ -54,6 +54,8 @@ void add_game_play_keys(GameObject& canvas) {
   if (KeyShortcut* resume = shortcut(canvas, "Pause_Panel/Window/Resume", Action::Pause, true))
     resume->focus_first = true;
   shortcut(canvas, "Pause_Panel/Window/Restart", Action::Restart);
+  // Escape is the pause panel's resume, so HOME has a key of its own.
+  shortcut(canvas, "Pause_Panel/Window/Home", Action::Home);
 }
 
 }  // namespace ks

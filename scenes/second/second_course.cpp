@@ -357,12 +357,14 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
       const std::string_view o(op);
       Button& bt = second_button(p, std::string(op), {0.5f, 0.5f}, {x, -60}, {260, 80}, label,
                                  o == "GameNext" || o == "GameResume" ? kGreen : kBlue, &gp, op);
-      // HOME is the way back on the result panels (with Escape's hint); on the pause panel RESUME is.
+      // HOME is the way back on the result panels (with Escape's hint); on the pause panel RESUME is,
+      // and HOME has the home key, as on the classic pause panel.
       const bool home_back = o == "BackToHome" && !resumes;
       const Action a = o == "GameNext"      ? Action::Confirm
                        : o == "GameResume"  ? Action::Pause
                        : o == "GameRestart" ? Action::Restart
                        : home_back          ? Action::Back
+                       : o == "BackToHome"  ? Action::Home
                                             : Action::Count;
       KeyShortcut& k = add_key_shortcut(bt.object(), a, o == "GameResume" || home_back);
       k.focus_first = first;
@@ -602,9 +604,10 @@ void build_second_parking_jam(Scene& s) {
   for (int i = 0; i < 3; ++i) {
     Button& b = second_button(pause, labels[i], {0.5f, 0.5f}, {-300.0f + 300.0f * float(i), 0}, {260, 80}, labels[i],
                               i == 0 ? kGreen : kBlue, &jam, "Gp_Buttons_Jam", std::string(labels[i]));
-    // Resume is the panel's main choice and its way back; restart has its key.
+    // Resume is the panel's main choice and its way back; restart and home have their keys.
     if (i == 0) add_key_shortcut(b.object(), Action::Pause, true).focus_first = true;
     if (i == 1) add_key_shortcut(b.object(), Action::Restart);
+    if (i == 2) add_key_shortcut(b.object(), Action::Home);
   }
   pause.set_active(false);
   jam.Pause_Panel = pause;

@@ -46,8 +46,11 @@ void ShowroomKeys::on_late_update() {
   const Input& in = engine().input();
   // Typing a name or binding a key: the letters are not the camera's.
   if (UiSystem* ui = UiSystem::instance(); ui && ui->focused()) return;
-  auto key_axis = [&in](Key minus, Key plus) { return (in.key(plus) ? 1.0f : 0.0f) - (in.key(minus) ? 1.0f : 0.0f); };
-  float turn = key_axis(Key::A, Key::D), tilt = key_axis(Key::S, Key::W);
+  auto key_axis = [&in](Action minus, Action plus) {
+    return (KeyBindings::held(plus, in) ? 1.0f : 0.0f) - (KeyBindings::held(minus, in) ? 1.0f : 0.0f);
+  };
+  float turn = key_axis(Action::ShowroomLeft, Action::ShowroomRight);
+  float tilt = key_axis(Action::ShowroomDown, Action::ShowroomUp);
   if (in.pad_connected()) {
     const float sx = in.pad_axis(PadAxis::RightX), sy = in.pad_axis(PadAxis::RightY);
     if (std::fabs(sx) > 0.2f) turn += sx;

@@ -54,9 +54,10 @@ class DeviceText : public Component {
   int m_shown = -1;
 };
 
-/// The showroom's orbit on keys and a controller: A and D (or the right stick across) turn the camera
-/// round the car, W and S (the stick up and down) tilt it, while the menu's orbit is on. The arrows
-/// stay with the menu's focus.
+/// The showroom's orbit on keys and a controller: the showroom's turn keys (A and D, or the right stick
+/// across) turn the camera round the car, its tilt keys (W and S, the stick up and down) tilt it, while
+/// the menu's orbit is on. The keys are the bindings table's, changed on the controls screen. The
+/// arrows stay with the menu's focus.
 class ShowroomKeys : public Component {
  public:
   std::string_view type_name() const override { return "ShowroomKeys"; }

@@ -167,6 +167,52 @@ TEST_F(SecondRuns, KeysOrAControllerAloneGoFromTheSplashThroughTheMenuAndComplet
   }
 }
 
+// The course's pause panel left by its HOME key, on keys and on a controller: back at the menu with
+// the level not completed.
+TEST_F(SecondRuns, ThePausePanelsHomeKeyGoesBackToTheMenu) {
+  for (const char* script : {"second_pause_home.txt", "second_pause_home_controller.txt"}) {
+    SCOPED_TRACE(script);
+    std::filesystem::remove_all(dir / "data");
+    const auto d = run(script);
+    ASSERT_TRUE(d.is_object());
+    ASSERT_EQ(d["scenes"].size(), 1u);
+    EXPECT_EQ(d["scenes"][0]["name"], "Main_Menu");
+    auto p = prefs(d);
+    EXPECT_EQ(p.count("Total_level_Unlock1"), 0u) << "left before the bay";
+    EXPECT_EQ(p["User_Coin"], 500);
+    // The course's music, then the menu's again: the course was reached and left.
+    double course_at = -1.0, menu_after = -1.0;
+    for (auto& snd : d["sounds"]) {
+      if (snd["clip"] == "music_gameplay") course_at = snd["time"].get<double>();
+      if (snd["clip"] == "music_menu" && course_at >= 0.0) menu_after = snd["time"].get<double>();
+    }
+    EXPECT_GT(course_at, 0.0) << "the course was reached";
+    EXPECT_GT(menu_after, 10.5) << "and left after the HOME key";
+  }
+}
+
+// A key changed on the controls screen is kept in the store, and the next run's showroom turns by it:
+// the same keys turn the camera a quarter round only after a run that bound L to turning right.
+TEST_F(SecondRuns, AShowroomKeyBoundInOneRunTurnsTheCameraInTheNext) {
+  auto yaw_after = [&](bool bound) {
+    std::filesystem::remove_all(dir / "data");
+    if (bound) {
+      const auto first = dir / "bind.txt";
+      std::ofstream(first) << "at 0.0 set-pref text Binding_showroom_right \"l\"\nat 0.2 quit\n";
+      EXPECT_TRUE(run_script(first.string()).is_object());
+    }
+    const auto d = run("second_showroom_turn.txt");
+    const auto* cam = object(d, "Main_Menu/rotatingcamera");
+    EXPECT_NE(cam, nullptr);
+    if (bound) {
+      EXPECT_EQ(prefs(d)["Binding_showroom_right"], "l");
+    }
+    return cam ? (*cam)["CameraRoation"]["x"].get<double>() : 0.0;
+  };
+  const double plain = yaw_after(false), bound = yaw_after(true);
+  EXPECT_NEAR(bound - plain, 90.0, 3.0) << "plain " << plain << ", bound " << bound;
+}
+
 TEST_F(SecondRuns, EachGenerationListsItsOwnBuildTable) {
   const std::string second = output_of("--generation second --list-scenes");
   EXPECT_EQ(second, "0 Splash\n1 Main_Menu\n2 Driving_Course\n3 Parking_Course\n4 ParkingJam\n");

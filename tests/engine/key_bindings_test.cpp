@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/input.h"
 #include "engine/key_bindings.h"
@@ -66,9 +69,143 @@ TEST_F(KeyBindingsTest, ANewKeyTakesItsPlaceAndTheActionThatHadItGetsTheOldOne) 
     EXPECT_EQ(KeyBindings::get(c.other).keys, c.other_after.keys);
     int holders = 0;
     for (size_t i = 0; i < size_t(Action::Count); ++i)
-      for (Key k : KeyBindings::get(Action(i)).keys) holders += k == c.key;
-    EXPECT_EQ(holders, 1) << "no key on two actions";
+      if (KeyBindings::screens(Action(i)) & kInLevel)
+        for (Key k : KeyBindings::get(Action(i)).keys) holders += k == c.key;
+    EXPECT_EQ(holders, 1) << "no key on two actions of a level";
   }
+}
+
+// No screen may have one key on two of its actions, whatever the player changes in whatever order:
+// a level's steering and the showroom's turning share A and D, but an exchange must never hand a key
+// to an action where another action of its screens has it.
+bool one_action_per_key_on_each_screen(std::string& why) {
+  for (uint8_t screen : {uint8_t(kInLevel), uint8_t(kInShowroom)}) {
+    for (size_t k = 1; k < size_t(Key::Count); ++k) {
+      std::string holders;
+      int n = 0;
+      for (size_t i = 0; i < size_t(Action::Count); ++i) {
+        const Binding& b = KeyBindings::get(Action(i));
+        if ((KeyBindings::screens(Action(i)) & screen) && (b.keys[0] == Key(k) || b.keys[1] == Key(k))) {
+          ++n;
+          holders += std::string(" ") + KeyBindings::name(Action(i));
+        }
+      }
+      if (n > 1) {
+        why = std::string(key_name(Key(k))) + " on" + holders;
+        return false;
+      }
+    }
+  }
+  for (size_t i = 0; i < size_t(Action::Count); ++i)
+    if (KeyBindings::get(Action(i)).keys[0] == Key::Unknown) {
+      why = std::string(KeyBindings::name(Action(i))) + " has no key";
+      return false;
+    }
+  return true;
+}
+
+TEST_F(KeyBindingsTest, TheShowroomTurnsByItsOwnEntriesThatShareKeysOnlyWithOtherScreens) {
+  std::string why;
+  ASSERT_TRUE(one_action_per_key_on_each_screen(why)) << "the defaults: " << why;
+  EXPECT_EQ(KeyBindings::get(Action::ShowroomLeft).keys[0], Key::A);
+  EXPECT_EQ(KeyBindings::get(Action::ShowroomRight).keys[0], Key::D);
+  EXPECT_EQ(KeyBindings::get(Action::ShowroomUp).keys[0], Key::W);
+  EXPECT_EQ(KeyBindings::get(Action::ShowroomDown).keys[0], Key::S);
+  EXPECT_EQ(KeyBindings::get(Action::SteerLeft).keys[1], Key::A) << "and a level still steers by A";
+
+  struct Case {
+    const char* what;
+    Action action;
+    Key key;
+    Action refused_by;  // Count: taken
+    std::vector<std::pair<Action, Binding>> after;
+  };
+  using A = Action;
+  using K = Key;
+  const Case cases[] = {
+      {"a free key",
+       A::ShowroomLeft,
+       K::J,
+       A::Count,
+       {{A::ShowroomLeft, {{K::J, K::Unknown}}}, {A::SteerLeft, {{K::Left, K::A}}}}},
+      {"the other turn's key: the two exchange",
+       A::ShowroomLeft,
+       K::D,
+       A::Count,
+       {{A::ShowroomLeft, {{K::D, K::Unknown}}},
+        {A::ShowroomRight, {{K::A, K::Unknown}}},
+        {A::SteerRight, {{K::Right, K::D}}}}},
+      {"a level's key only: shared, as A is",
+       A::ShowroomUp,
+       K::H,
+       A::Count,
+       {{A::ShowroomUp, {{K::H, K::Unknown}}}, {A::Horn, {{K::H, K::Unknown}, PadButton::DPadUp}}}},
+      {"the previous car's key: refused, as A steers in a level",
+       A::ShowroomLeft,
+       K::Q,
+       A::IndicatorLeft,
+       {{A::ShowroomLeft, {{K::A, K::Unknown}}}, {A::IndicatorLeft, {{K::Q, K::Unknown}, PadButton::LeftShoulder}}}},
+      {"the menus' confirm: refused",
+       A::ShowroomDown,
+       K::Return,
+       A::Confirm,
+       {{A::ShowroomDown, {{K::S, K::Unknown}}}}},
+      {"an action of both screens takes A from both",
+       A::IndicatorLeft,
+       K::A,
+       A::Count,
+       {{A::IndicatorLeft, {{K::A, K::Unknown}, PadButton::LeftShoulder}},
+        {A::SteerLeft, {{K::Left, K::Q}}},
+        {A::ShowroomLeft, {{K::Q, K::Unknown}}}}},
+      {"a level's action leaves the showroom's A alone",
+       A::Horn,
+       K::A,
+       A::Count,
+       {{A::Horn, {{K::A, K::Unknown}, PadButton::DPadUp}},
+        {A::SteerLeft, {{K::Left, K::H}}},
+        {A::ShowroomLeft, {{K::A, K::Unknown}}}}},
+      {"home, on a level's key",
+       A::Home,
+       K::X,
+       A::Count,
+       {{A::Home, {{K::X, K::Unknown}, PadButton::X}}, {A::Hazard, {{K::M, K::Unknown}, PadButton::Back}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyBindings::reset();
+    const uint32_t version = KeyBindings::version();
+    EXPECT_EQ(KeyBindings::taken_by(c.action, c.key), c.refused_by);
+    EXPECT_EQ(KeyBindings::set_key(c.action, c.key), c.refused_by == Action::Count);
+    EXPECT_EQ(KeyBindings::version() != version, c.refused_by == Action::Count) << "hints redraw on a change only";
+    for (const auto& [a, b] : c.after) {
+      EXPECT_EQ(KeyBindings::get(a).keys, b.keys) << KeyBindings::name(a);
+      EXPECT_EQ(KeyBindings::get(a).pad, b.pad) << KeyBindings::name(a);
+    }
+    EXPECT_TRUE(one_action_per_key_on_each_screen(why)) << why;
+  }
+}
+
+TEST_F(KeyBindingsTest, NoSequenceOfChangesPutsOneKeyOnTwoActionsOfAScreen) {
+  uint32_t state = 12345u;
+  auto next = [&state](uint32_t n) {
+    state = state * 1664525u + 1013904223u;
+    return (state >> 8) % n;
+  };
+  // The letters, digits, arrows and the keys the defaults use: most changes land on a taken key.
+  const Key pool[] = {Key::A,    Key::D,      Key::W,      Key::S,  Key::Q,     Key::E,        Key::Up,
+                      Key::Left, Key::Return, Key::Escape, Key::M,  Key::X,     Key::H,        Key::J,
+                      Key::K,    Key::Num1,   Key::F1,     Key::F9, Key::Space, Key::LeftShift};
+  std::string why;
+  int refused = 0, taken = 0;
+  for (int step = 0; step < 3000; ++step) {
+    const Action a = Action(next(uint32_t(Action::Count)));
+    const Key k = pool[next(uint32_t(std::size(pool)))];
+    (KeyBindings::set_key(a, k) ? taken : refused)++;
+    ASSERT_TRUE(one_action_per_key_on_each_screen(why))
+        << "step " << step << ": " << KeyBindings::name(a) << " to " << key_name(k) << ": " << why;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(taken, 1000);
 }
 
 TEST_F(KeyBindingsTest, ChangesAreKeptAcrossRunsUnderTheirOwnKeysAndResetRemovesThem) {
@@ -100,13 +237,22 @@ TEST_F(KeyBindingsTest, ASavedNameThatIsNoKeyIsLoggedAndTheDefaultKept) {
   auto prefs = PrefsStore::open(dir / "p.sqlite");
   prefs->set_string("Binding_horn", "banana");
   prefs->set_int("Binding_lights", 7);
+  // Written by hand or by another build: a key the table refuses is logged and the default kept too.
+  prefs->set_string("Binding_showroom_left", "q");
+  prefs->set_string("Binding_showroom_right", "l");
   KeyBindings::load(*prefs);
   EXPECT_EQ(KeyBindings::get(Action::Horn).keys[0], Key::H);
   EXPECT_EQ(KeyBindings::get(Action::Lights).keys[0], Key::L);
-  bool logged = false;
-  for (auto& l : log_lines())
+  EXPECT_EQ(KeyBindings::get(Action::ShowroomLeft).keys[0], Key::A);
+  EXPECT_EQ(KeyBindings::get(Action::ShowroomRight).keys[0], Key::L) << "the showroom may share a level's key";
+  EXPECT_EQ(KeyBindings::get(Action::Lights).keys[0], Key::L);
+  bool logged = false, refused = false;
+  for (auto& l : log_lines()) {
     logged = logged || l.text.find("Binding_horn: 'banana' is not a key") != std::string::npos;
+    refused = refused || l.text.find("Binding_showroom_left: 'q' is indicator_left's") != std::string::npos;
+  }
   EXPECT_TRUE(logged);
+  EXPECT_TRUE(refused);
 }
 
 TEST_F(KeyBindingsTest, KeysAndTheControllerBothCountAndHintsNameTheDeviceInUse) {

@@ -72,6 +72,44 @@ TEST(Utf8, InvalidBytesBecomeReplacementCharacters) {
   }
 }
 
+// A caret steps a character at a time: over whole sequences, and over a bad byte as over one
+// character, the same way forwards and backwards, so it never lands inside a sequence.
+TEST(Utf8, StepsGoCharacterByCharacterAndStopOnlyWhereOneStarts) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<size_t> starts;  // where each character starts
+  };
+  const Case cases[] = {
+      {"ascii", "abc", {0, 1, 2}},
+      {"2, 3 and 4 bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x9A\x97x", {0, 2, 5, 9}},
+      {"a lone continuation byte",
+       "a\x80"
+       "b",
+       {0, 1, 2}},
+      {"cut short before a whole one", "\xE2\x82\xC3\xA9", {0, 1, 2}},
+      {"an extra continuation after a whole one", "\xE2\x82\xAC\xAC", {0, 3}},
+      {"overlong", "\xC0\xAFz", {0, 1, 2}},
+      {"a surrogate", "\xED\xA0\x80", {0, 1, 2}},
+      {"cut short at the end", "a\xF0\x9F\x9A", {0, 1, 2, 3}},
+      {"empty", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<size_t> forwards;
+    for (size_t i = 0; i < c.text.size(); i = utf8_next(c.text, i)) forwards.push_back(i);
+    EXPECT_EQ(forwards, c.starts);
+    std::vector<size_t> backwards;
+    for (size_t i = c.text.size(); i > 0;) backwards.insert(backwards.begin(), i = utf8_prev(c.text, i));
+    EXPECT_EQ(backwards, c.starts);
+    EXPECT_EQ(utf8_length(c.text), c.starts.size());
+    for (size_t n = 0; n < c.starts.size(); ++n) EXPECT_EQ(utf8_offset(c.text, n), c.starts[n]);
+    EXPECT_EQ(utf8_offset(c.text, c.starts.size() + 3), c.text.size());
+    EXPECT_EQ(utf8_next(c.text, c.text.size()), c.text.size()) << "the end stays the end";
+    EXPECT_EQ(utf8_prev(c.text, 0), 0u);
+  }
+}
+
 TEST_F(OutsideInput, LogLinesAreValidUtf8WhereverTheyCameFrom) {
   log_warning("no object at '{}'", std::string("Canvas/\xff\xfe"));
   const auto lines = log_lines();

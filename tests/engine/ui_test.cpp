@@ -333,6 +333,201 @@ TEST_F(UiTest, ATextInputTakesTypedTextWhileFocused) {
   EXPECT_EQ(entry["text"], "Zo\xC3\xAByz");
 }
 
+// Editing at the caret: each case starts with the caret at the end of the text, as a press on the
+// field leaves it, and plays keys (one frame each) and typed text.
+TEST_F(UiTest, AFieldEditsAtItsCaretCharacterByCharacter) {
+  struct Step {
+    Key key = Key::Unknown;
+    const char* typed = "";
+  };
+  struct Case {
+    const char* what;
+    const char* start;
+    int limit;
+    std::vector<Step> steps;
+    const char* text;
+    size_t caret;  // bytes
+  };
+  const Key L = Key::Left, R = Key::Right, Bs = Key::Backspace, Del = Key::Delete;
+  const Case cases[] = {
+      {"typing goes in at the caret", "Zo\xC3\xAB", 0, {{L}, {Key::Unknown, "x"}}, "Zox\xC3\xAB", 3},
+      {"left steps over a whole character", "a\xE2\x82\xAC", 0, {{L}, {L}}, "a\xE2\x82\xAC", 0},
+      {"backspace takes the character before", "a\xC3\xABz", 0, {{L}, {Bs}}, "az", 1},
+      {"delete takes the character after", "a\xC3\xABz", 0, {{L}, {L}, {Del}}, "az", 1},
+      {"home and end", "abc", 0, {{Key::Home}, {Key::Unknown, "1"}, {Key::End}, {Key::Unknown, "2"}}, "1abc2", 5},
+      {"no further than either end", "ab", 0, {{R}, {Key::Home}, {L}, {Bs}}, "ab", 0},
+      {"delete at the end takes nothing", "ab", 0, {{Del}}, "ab", 2},
+      {"the limit holds in the middle too", "abcd", 5, {{L}, {L}, {Key::Unknown, "xyz"}}, "abxcd", 3},
+      {"a bad byte from outside is one character",
+       "a\xFF"
+       "b",
+       0,
+       {{L}, {Bs}},
+       "ab",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputField& f = ui::make_input_field(*canvas, "Field", Vec2(0.5f), Vec2(0), Vec2(400, 60));
+    f.character_limit = c.limit;
+    f.set_text(c.start);
+    ui.click(f.object());
+    ASSERT_TRUE(f.is_focused());
+    EXPECT_EQ(f.caret(), f.text().size()) << "a press puts the caret at the end";
+    for (const Step& st : c.steps) {
+      frame([&](Input& in) {
+        if (st.key != Key::Unknown) in.set_key(st.key, true);
+        in.type_text(st.typed);
+      });
+      frame([&](Input& in) {
+        if (st.key != Key::Unknown) in.set_key(st.key, false);
+      });
+    }
+    EXPECT_EQ(f.text(), c.text);
+    EXPECT_EQ(f.caret(), c.caret);
+    EXPECT_EQ(f.object().find_child("Text")->get_component<Text>()->text, c.text);
+    f.end_edit();
+    e.destroy(f.object());
+    e.frame(1.0f / 60.0f);
+  }
+}
+
+TEST_F(UiTest, AHeldEditingKeyRepeatsAfterAPause) {
+  InputField& f = ui::make_input_field(*canvas, "Field", Vec2(0.5f), Vec2(0), Vec2(400, 60));
+  f.set_text("abcdefghijklmnopqrstuvwxyz");
+  ui.click(f.object());
+  frame([](Input& in) { in.set_key(Key::Backspace, true); });
+  for (int i = 0; i < 20; ++i) frame([](Input&) {});  // a third of a second: under the pause
+  EXPECT_EQ(f.text().size(), 25u) << "one character for the press";
+  for (int i = 0; i < 39; ++i) frame([](Input&) {});  // held a whole second
+  // The press, then a repeat 0.45 s after it and one every 0.05 s up to 1 s: 12 in all, give or take
+  // the frame the last one falls on.
+  EXPECT_NEAR(double(26 - f.text().size()), 12.0, 1.0);
+  const size_t left = f.text().size();
+  frame([](Input& in) { in.set_key(Key::Backspace, false); });
+  for (int i = 0; i < 30; ++i) frame([](Input&) {});
+  EXPECT_EQ(f.text().size(), left) << "let go, it stops";
+  // A key held from before the field took the keyboard does not repeat into it.
+  f.end_edit();
+  frame([](Input& in) { in.set_key(Key::Left, true); });
+  ui.click(f.object());
+  for (int i = 0; i < 60; ++i) frame([](Input&) {});
+  EXPECT_EQ(f.caret(), f.text().size());
+}
+
+// The caret is drawn by the field's own child at the pen position after the characters before it, at
+// every canvas scale, blinks while the field has the keyboard, and goes with the edit.
+TEST_F(UiTest, TheCaretStandsAfterTheCharactersBeforeItAndBlinksWhileTyping) {
+  // A measure the test can add up: 10 pixels per byte at a 20-pixel size, growing with the size.
+  ui::set_text_measure([](std::string_view t, float size_px, bool) { return float(t.size()) * size_px * 0.5f; });
+  struct Case {
+    Vec2 screen;
+  };
+  for (const Case& c : {Case{{1280, 720}}, Case{{1920, 1080}}, Case{{800, 600}}}) {
+    SCOPED_TRACE(c.screen.x);
+    e.input().set_screen_size(c.screen);
+    InputField& f = ui::make_input_field(*canvas, "Field", Vec2(0.5f), Vec2(0), Vec2(400, 60));
+    f.set_text("Ad\xC3\xA1");
+    GameObject& text = *f.object().find_child("Text");
+    EXPECT_EQ(text.find_child("Caret"), nullptr) << "made on the first edit";
+    ui.click(f.object());
+    frame([](Input& in) { in.set_key(Key::Left, true); });
+    GameObject* caret = text.find_child("Caret");
+    ASSERT_NE(caret, nullptr);
+    ASSERT_TRUE(caret->active_in_hierarchy());
+    const Rect2 box = text.get_component<RectTransform>()->screen_rect();
+    const float size_px = text.get_component<Text>()->font_size * canvas->get_component<Canvas>()->scale_factor();
+    const Rect2 bar = caret->get_component<RectTransform>()->screen_rect();
+    EXPECT_NEAR(bar.center().x, std::round(box.min.x) + 2.0f * size_px * 0.5f, 0.01f) << "after \"Ad\"";
+    EXPECT_NEAR(bar.center().y, box.center().y, 0.01f);
+    EXPECT_GT(bar.size().y, size_px) << "as tall as a line";
+    EXPECT_LT(bar.size().x, size_px * 0.2f);
+    EXPECT_EQ(caret->get_component<Image>()->color, text.get_component<Text>()->color);
+    EXPECT_FALSE(caret->get_component<Image>()->raycast_target);
+
+    // The blink, by the real clock: lit, dark, lit again; a key lights it at once.
+    auto wait = [&](float seconds) {
+      for (int i = 0; i < int(std::lround(seconds * 60.0f)); ++i)
+        frame([](Input& in) { in.set_key(Key::Left, false); });
+    };
+    wait(0.4f);
+    EXPECT_TRUE(caret->active_self());
+    wait(0.3f);
+    EXPECT_FALSE(caret->active_self()) << "dark 0.7 s after the key";
+    frame([](Input& in) { in.set_key(Key::End, true); });
+    EXPECT_TRUE(caret->active_self()) << "a key lights it";
+    EXPECT_NEAR(caret->get_component<RectTransform>()->screen_rect().center().x,
+                std::round(box.min.x) + 4.0f * size_px * 0.5f, 0.01f)
+        << "End: after the whole text's bytes";
+    frame([](Input& in) { in.set_key(Key::End, false); });
+    wait(0.6f);
+    EXPECT_FALSE(caret->active_self());
+    wait(0.5f);
+    EXPECT_TRUE(caret->active_self()) << "lit again after a whole blink";
+
+    // A centred or right-aligned text starts its line elsewhere; the caret follows it.
+    struct Aligned {
+      Text::Align align;
+      float start;
+    };
+    const float box_w = box.size().x, line_w = 4.0f * size_px * 0.5f;
+    for (const Aligned& a : {Aligned{Text::Align::Center, box.min.x + (box_w - line_w) * 0.5f},
+                             Aligned{Text::Align::Right, box.max.x - line_w}}) {
+      text.get_component<Text>()->align = a.align;
+      frame([](Input& in) { in.set_key(Key::Home, true); });
+      frame([](Input& in) { in.set_key(Key::Home, false); });
+      EXPECT_NEAR(caret->get_component<RectTransform>()->screen_rect().center().x, std::round(a.start), 0.01f);
+    }
+    text.get_component<Text>()->align = Text::Align::Left;
+
+    frame([](Input& in) { in.set_key(Key::Return, true); });
+    EXPECT_FALSE(caret->active_self()) << "the edit is over";
+    frame([](Input& in) { in.set_key(Key::Return, false); });
+    wait(1.1f);
+    EXPECT_FALSE(caret->active_self());
+    e.destroy(f.object());
+    e.frame(1.0f / 60.0f);
+  }
+  ui::set_text_measure(nullptr);
+}
+
+// With the mouse: the press that opens the field leaves the caret at the end, as the keys do; a press
+// while typing puts it at the character boundary nearest the pointer.
+TEST_F(UiTest, APressWhileTypingPutsTheCaretAtTheNearestBoundary) {
+  ui::set_text_measure([](std::string_view t, float size_px, bool) { return float(t.size()) * size_px * 0.5f; });
+  InputField& f = ui::make_input_field(*canvas, "Field", Vec2(0.5f), Vec2(0), Vec2(400, 60));
+  f.set_text(
+      "ab\xC3\xA9"
+      "d");  // "abéd": the é is two bytes
+  const Rect2 box = f.object().find_child("Text")->get_component<RectTransform>()->screen_rect();
+  const float per_byte = 28.0f * 0.5f, y = box.center().y;
+  const float start = std::round(box.min.x);
+  auto press_at = [&](float x) {
+    mouse(Vec2(x, y), 1);
+    mouse(Vec2(x, y), 0);
+  };
+  press_at(start + per_byte * 1.2f);
+  ASSERT_TRUE(f.is_focused());
+  EXPECT_EQ(f.caret(), 5u) << "the opening press: the end";
+  struct Case {
+    float bytes_across;  // where the press lands, in bytes' widths from the line's start
+    size_t caret;
+  };
+  const Case cases[] = {{1.2f, 1}, {0.4f, 0}, {-0.5f, 0}, {2.9f, 2}, {4.6f, 5}, {12.0f, 5}, {3.2f, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes_across);
+    press_at(start + per_byte * c.bytes_across);
+    EXPECT_TRUE(f.is_focused());
+    EXPECT_EQ(f.caret(), c.caret);
+  }
+  frame([](Input& in) { in.type_text("x"); });
+  EXPECT_EQ(f.text(),
+            "ab\xC3\xA9x"
+            "d")
+      << "typing goes in where the press put the caret";
+  ui::set_text_measure(nullptr);
+}
+
 class Dispatcher : public Component {
  public:
   Dispatcher() {

@@ -142,6 +142,34 @@ TEST_F(GameplayKeys, EscapePausesResumesAndLeavesEachResultPanel) {
   }
 }
 
+// Escape is the pause panel's RESUME, so its HOME has a key of its own, M (the controller's X), with
+// its hint; the key does nothing while no pause panel is up.
+TEST_F(GameplayKeys, OnThePausePanelHomeHasItsOwnKeyAndController) {
+  register_classic_scenes();
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "controller" : "keys");
+    load_game_play();
+    frames(2);
+    int& homes = count_clicks("Game_Play/Canvas/Pause_Panel/Window/Home", true);
+    tap(Key::M);
+    EXPECT_EQ(homes, 0) << "no pause panel, no HOME";
+    pad ? pad_tap(PadButton::Start) : tap(Key::P);
+    ASSERT_TRUE(shown("Game_Play/Canvas/Pause_Panel"));
+    GameObject* hint = at("Game_Play/Canvas/Pause_Panel/Window/Home").find_child("KeyHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->active_in_hierarchy());
+    EXPECT_EQ(hint->find_child("Text")->get_component<Text>()->text, pad ? "X" : "M");
+    pad ? pad_tap(PadButton::X) : tap(Key::M);
+    EXPECT_EQ(homes, 1);
+  }
+  // Unchanged, it goes home.
+  load_game_play();
+  frames(2);
+  tap(Key::P);
+  tap(Key::M);
+  EXPECT_EQ(loaded_scenes(), std::vector<std::string>{"Main_Menu"});
+}
+
 TEST_F(GameplayKeys, ArrowsMoveTheFocusOverThePanelInScreenOrderAndEnterPressesIt) {
   load_game_play();
   frames(2);
@@ -398,8 +426,26 @@ TEST_F(GameplayKeys, TheControlsScreenBindsTheNextKeyKeepsItAndResets) {
   tap(Key::J);
   EXPECT_EQ(at(panel + "/Window/" + focused + "/Text").get_component<Text>()->text.substr(0, 1), "J") << focused;
 
+  // The showroom's camera keys are rows of their own; a key its screen's other actions need is refused
+  // with the reason, and the row keeps its key.
+  EXPECT_EQ(key_label("showroom_left"), "A");
+  EXPECT_EQ(key_label("home"), "M");
+  click(panel + "/Window/Key_showroom_left");
+  tap(Key::Q);
+  EXPECT_EQ(key_label("showroom_left"), "A");
+  EXPECT_EQ(at(panel + "/Window/Prompt").get_component<Text>()->text,
+            "Q is taken by Left indicator: choose another key");
+  EXPECT_FALSE(prefs->has_key("Binding_showroom_left"));
+  click(panel + "/Window/Key_showroom_left");
+  EXPECT_EQ(at(panel + "/Window/Prompt").get_component<Text>()->text.rfind("Press a key for Showroom: turn left", 0),
+            0u);
+  tap(Key::K);
+  EXPECT_EQ(key_label("showroom_left"), "K");
+  EXPECT_EQ(prefs->get_string("Binding_showroom_left"), "k");
+
   click(panel + "/Window/Reset");
   EXPECT_EQ(key_label("seat_belt"), "B");
+  EXPECT_EQ(key_label("showroom_left"), "A");
   EXPECT_FALSE(prefs->has_key("Binding_seat_belt"));
   tap(Key::Escape);
   EXPECT_FALSE(shown(panel)) << "Escape is the panel's Back";

@@ -207,6 +207,35 @@ TEST_F(SecondKeys, InTheShowroomTheLetterKeysTurnTheCameraAndTheArrowsMoveTheFoc
   EXPECT_FLOAT_EQ(orbit->x, at_home) << "off the showroom the camera stands still";
 }
 
+// The showroom's keys are the bindings table's: changed there, the new key turns the camera and the
+// old one no longer does, while the level keeps steering by it.
+TEST_F(SecondKeys, TheShowroomCameraFollowsItsKeysAsTheBindingsTableHasThem) {
+  ASSERT_TRUE(KeyBindings::set_key(Action::ShowroomRight, Key::L));
+  ASSERT_TRUE(KeyBindings::set_key(Action::ShowroomUp, Key::Num1));
+  open_menu();
+  tap(Key::Down);
+  tap(Key::Down);
+  tap(Key::Return);
+  ASSERT_TRUE(shown(kPanels + "ShowroomPanel"));
+  auto* orbit = at("Main_Menu/rotatingcamera").get_component<CameraRoation>();
+  struct Case {
+    Key key;
+    float turn, tilt;  // degrees after half a second held
+  };
+  for (const Case& c : {Case{Key::D, 0.0f, 0.0f}, Case{Key::L, 45.0f, 0.0f}, Case{Key::A, -45.0f, 0.0f},
+                        Case{Key::W, 0.0f, 0.0f}, Case{Key::Num1, 0.0f, 5.0f}}) {
+    SCOPED_TRACE(key_name(c.key));
+    orbit->y = 10.0f;  // mid-way between the tilt's limits
+    const float x = orbit->x, y = orbit->y;
+    key(c.key, true);
+    run(0.5f);
+    key(c.key, false);
+    EXPECT_NEAR(orbit->x - x, c.turn, 2.0f);
+    EXPECT_NEAR(orbit->y - y, c.tilt, 1.0f);
+  }
+  EXPECT_EQ(KeyBindings::get(Action::SteerRight).keys[1], Key::D) << "a level still steers by D";
+}
+
 // Escape (the controller's B) on each kind of panel is that panel's way back; on the home panel it
 // asks before leaving, and only QUIT leaves.
 TEST_F(SecondKeys, EscapeOnEachMenuPanelGoesBackAndAtHomeAsksBeforeQuitting) {
@@ -355,6 +384,45 @@ TEST_F(SecondKeys, OnTheCourseEachButtonHasItsKeyAndHintAndTheIndicatorIsHeldAsI
   EXPECT_EQ(hint(c + "pause_panel/GameRestart"), "Y") << "the controller's button once it is in use";
   tap(Key::R);
   EXPECT_TRUE(shown(c + "loading_panel")) << "R restarts";
+}
+
+// Escape is the pause panel's RESUME; its HOME has M (the controller's X), as on the classic pause
+// panel, and the result panels' HOME stays their Escape.
+TEST_F(SecondKeys, OnThePausePanelHomeHasItsOwnKeyAndController) {
+  auto hint = [&](const std::string& path) {
+    GameObject* h = at(path).find_child("KeyHint");
+    return h && h->active_in_hierarchy() ? h->find_child("Text")->get_component<Text>()->text : std::string();
+  };
+  for (int mode : {0, 1}) {
+    for (const bool pad : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "mode " << mode << (pad ? " controller" : " keys"));
+      open_course(mode);
+      const std::string c = course() + "Canvas/";
+      tap(Key::M);
+      EXPECT_FALSE(shown(c + "loading_panel")) << "no pause panel, no HOME";
+      pad ? pad_tap(PadButton::Start) : tap(Key::P);
+      ASSERT_TRUE(shown(c + "pause_panel"));
+      EXPECT_EQ(focus(), c + "pause_panel/GameResume") << "RESUME keeps the focus";
+      EXPECT_EQ(hint(c + "pause_panel/BackToHome"), pad ? "X" : "M");
+      pad ? pad_tap(PadButton::X) : tap(Key::M);
+      EXPECT_TRUE(shown(c + "loading_panel"));
+      EXPECT_EQ(GamePlay::GP->scene_index, 1) << "home, the menu's build index";
+    }
+  }
+  open_course(0);
+  GamePlay::GP->call_op("GameComplete");
+  frames(1);
+  EXPECT_EQ(hint(course() + "Canvas/complete_panel/BackToHome"), "Esc");
+
+  // The parking jam's pause panel too.
+  eng.load_scene_now(4);
+  frames(2);
+  tap(Key::P);
+  ASSERT_TRUE(shown("ParkingJam/Canvas/Pause_Panel"));
+  EXPECT_EQ(hint("ParkingJam/Canvas/Pause_Panel/home"), "M");
+  tap(Key::M);
+  run(3.0f);
+  EXPECT_EQ(loaded_scenes(), std::vector<std::string>{"Main_Menu"});
 }
 
 }  // namespace
