@@ -1,5 +1,7 @@
 #pragma once
-// Sound clips: decoded once into float mono samples at the mixer's rate, so mixing is a plain add.
+// Sound clips: decoded once into 16-bit mono samples at the mixer's rate, so mixing is a plain
+// multiply-add. Every shipped sound is 16-bit, so nothing is lost, and a clip takes half the memory
+// it would as floats.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -19,14 +21,26 @@ inline constexpr int kAudioRate = 44100;
 inline constexpr float kMaxClipSeconds = 600.0f;
 inline constexpr size_t kMaxWavBytes = size_t(256) << 20;
 
+/// What one step of a stored sample is worth on the -1..1 scale.
+inline constexpr float kSampleStep = 1.0f / 32768.0f;
+
 struct AudioClip {
   std::string name;
-  std::vector<float> samples;  ///< mono, kAudioRate, -1..1
+  std::vector<std::int16_t> samples;  ///< mono, kAudioRate; full scale is 32768 (see kSampleStep)
 
   int frames() const { return int(samples.size()); }
   /// Length in seconds.
   float length() const { return float(samples.size()) / float(kAudioRate); }
+  /// Frame i on the -1..1 scale.
+  float level(int i) const { return float(samples[size_t(i)]) * kSampleStep; }
+
+  /// A clip made in code from levels on the -1..1 scale, each rounded to the nearest step (and kept
+  /// within range).
+  static AudioClip from_levels(std::string name, std::span<const float> levels);
 };
+
+/// The stored sample nearest to a level on the -1..1 scale.
+std::int16_t sample_of_level(float level);
 
 /// A file that is not a WAV this game can play; what() names the file and the reason.
 struct AudioError : std::runtime_error {

@@ -239,7 +239,7 @@ class LevelTest : public ::testing::Test {
   std::function<void(Game_Manager&)> dress;
 
  private:
-  static AudioClip clip(std::string name) { return AudioClip{std::move(name), std::vector<float>(64, 0.0f)}; }
+  static AudioClip clip(std::string name) { return AudioClip{std::move(name), std::vector<int16_t>(64, 0)}; }
 
   void register_scenes() {
     m_game_play = eng.register_scene("Game_Play", [this](Scene& s) { build(s); });
