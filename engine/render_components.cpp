@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 
@@ -249,6 +250,62 @@ void MeshRenderer::on_disabled() {
   list[m_live_slot]->m_live_slot = m_live_slot;
   list.pop_back();
   m_live_slot = SIZE_MAX;
+}
+
+std::vector<MeshPart>& MeshParts::own() {
+  if (!m_list)
+    m_list = std::make_shared<std::vector<MeshPart>>();
+  else if (m_list.use_count() > 1)
+    m_list = std::make_shared<std::vector<MeshPart>>(*m_list);
+  return *m_list;
+}
+
+namespace {
+
+bool same_part(const MeshPart& a, const MeshPart& b) {
+  return a.shape == b.shape && a.material == b.material && std::memcmp(&a.local, &b.local, sizeof(Mat4)) == 0;
+}
+
+size_t hash_parts(const std::vector<MeshPart>& parts) {
+  size_t h = parts.size();
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  for (const MeshPart& p : parts) {
+    mix(size_t(p.shape));
+    mix(size_t(uint32_t(p.material)));
+    uint32_t bits[16];
+    std::memcpy(bits, &p.local, sizeof bits);
+    for (uint32_t b : bits) mix(b);
+  }
+  return h;
+}
+
+}  // namespace
+
+void share_identical_parts(const std::vector<MeshRenderer*>& renderers) {
+  using List = std::shared_ptr<std::vector<MeshPart>>;
+  std::unordered_multimap<size_t, List> kept;
+  kept.reserve(renderers.size());
+  for (MeshRenderer* r : renderers) {
+    List& list = r->parts.m_list;
+    if (!list || list->empty()) continue;
+    const size_t h = hash_parts(*list);
+    auto [first, last] = kept.equal_range(h);
+    auto same = std::find_if(first, last, [&](const auto& entry) {
+      const std::vector<MeshPart>& k = *entry.second;
+      return k.size() == list->size() && std::equal(k.begin(), k.end(), list->begin(), same_part);
+    });
+    if (same != last) {
+      list = same->second;
+      continue;
+    }
+    if (list->capacity() != list->size()) {
+      if (list.use_count() > 1)
+        list = std::make_shared<std::vector<MeshPart>>(*list);  // the copy is exactly sized
+      else
+        list->shrink_to_fit();
+    }
+    kept.emplace(h, list);
+  }
 }
 
 // ------------------------------------------------------------------------------------------------ Light
