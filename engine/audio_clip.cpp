@@ -105,7 +105,14 @@ AudioClip AudioClip::from_levels(std::string name, std::span<const float> levels
   return clip;
 }
 
-AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::string_view source) {
+namespace {
+
+struct WavLayout {
+  Format format;
+  std::span<const uint8_t> data;
+};
+
+WavLayout parse_wav(std::span<const uint8_t> bytes, std::string_view source) {
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     fail(source, "not a RIFF/WAVE file");
   std::optional<Format> format;
@@ -136,10 +143,29 @@ AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::stri
   if (double(frames) / double(format->rate) > double(kMaxClipSeconds))
     fail(source, fmt::format("{:.0f} s long; sounds may last at most {:.0f} s", double(frames) / double(format->rate),
                              double(kMaxClipSeconds)));
+  return {*format, data};
+}
+
+// What to_mono and resample make of the layout, counted.
+size_t decoded_frames(const WavLayout& w) {
+  const size_t in = w.data.size() / (size_t(w.format.channels) * (w.format.bits / 8));
+  if (w.format.rate == uint32_t(kAudioRate) || in == 0) return in;
+  const double step = double(w.format.rate) / double(kAudioRate);
+  return std::max<size_t>(1, size_t(std::llround(double(in) / step)));
+}
+
+}  // namespace
+
+AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::string_view source) {
+  const WavLayout w = parse_wav(bytes, source);
   AudioClip clip;
   clip.name = std::move(name);
-  clip.samples = resample(to_mono(data, *format), format->rate);
+  clip.samples = resample(to_mono(w.data, w.format), w.format.rate);
   return clip;
+}
+
+int wav_frames(std::span<const uint8_t> bytes, std::string_view source) {
+  return int(decoded_frames(parse_wav(bytes, source)));
 }
 
 AudioClip load_wav(const std::filesystem::path& file) {
@@ -156,12 +182,35 @@ const std::filesystem::path& ClipLibrary::dir() {
   return m_dir;
 }
 
+bool AudioClip::ready() const {
+  if (unread_file.empty()) return true;
+  const std::filesystem::path file = std::move(unread_file);
+  unread_file.clear();
+  unread_frames = 0;
+  try {
+    samples = load_wav(file).samples;
+    return true;
+  } catch (const std::exception& e) {
+    // Changed or removed since it was checked: silence rather than a stop of the game.
+    log_error("sound '{}' not played: {}; it plays as silence", name, e.what());
+  }
+  samples.clear();
+  return false;
+}
+
 const AudioClip* ClipLibrary::get(std::string_view name) {
   if (auto it = m_clips.find(name); it != m_clips.end()) return it->second.get();
   std::unique_ptr<AudioClip> clip;
   try {
-    clip = std::make_unique<AudioClip>(load_wav(dir() / (std::string(name) + ".wav")));
+    const std::filesystem::path file = dir() / (std::string(name) + ".wav");
+    std::vector<uint8_t> bytes;
+    if (auto err = read_file_bytes(file, kMaxWavBytes, bytes))
+      throw AudioError(fmt::format("{}: {}", file.string(), *err));
+    const int frames = wav_frames(bytes, file.string());
+    clip = std::make_unique<AudioClip>();
     clip->name = std::string(name);
+    clip->unread_file = file;
+    clip->unread_frames = frames;
   } catch (const AudioError& e) {
     log_error("sound '{}' not loaded: {}; it will play as silence", name, e.what());
   } catch (const std::exception& e) {

@@ -67,12 +67,13 @@ void AudioMixer::play(SourceId id, const AudioClip* clip, bool loop) {
   if (!check(id)) return;
   MainSlot& m = m_main[id.index];
   m.paused = false;
+  if (clip != nullptr) clip->ready();  // read before the audio thread can see it
   push(Op::Play, id.index, clip, 0.0f, loop);
   if (clip != nullptr && clip->frames() > 0) m.start_seq = m_seq;
 }
 
 void AudioMixer::play_one_shot(SourceId id, const AudioClip* clip, float volume_scale) {
-  if (!check(id) || clip == nullptr || clip->frames() == 0) return;
+  if (!check(id) || clip == nullptr || !clip->ready() || clip->frames() == 0) return;
   push(Op::OneShot, id.index, clip, std::max(0.0f, volume_scale));
   m_main[id.index].start_seq = m_seq;
 }
@@ -165,7 +166,7 @@ void AudioMixer::apply(const Command& c) {
     case Op::Play: {
       s.paused = false;
       s.loop = c.flag;
-      if (c.clip == nullptr || c.clip->frames() == 0) {
+      if (c.clip == nullptr || c.clip->samples.empty()) {
         if (s.main_voice >= 0) stop_voice(s.main_voice);
         break;
       }

@@ -160,6 +160,7 @@ TEST_P(WavDecode, DownmixesAndResamplesToTheDeviceRate) {
 
   const double step = double(c.format.rate) / kAudioRate;
   EXPECT_EQ(clip.frames(), std::lround(c.frames / step));
+  EXPECT_EQ(wav_frames(bytes, "mem.wav"), clip.frames()) << "the length known before decoding";
   EXPECT_NEAR(clip.length(), double(c.frames) / c.format.rate, 1.0 / kAudioRate);
   const double tolerance = c.format.bits == 8 ? 1.5 / 128.0 : 2.0 / 32768.0;
   const double gain = c.format.channels == 2 ? 0.75 : 1.0;
@@ -258,13 +259,19 @@ class WavReject : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(WavReject, ThrowsAnErrorNamingTheFileAndTheReason) {
   const BadCase& c = GetParam();
-  try {
-    decode_wav(c.bytes, "x", "sounds/broken.wav");
-    FAIL() << c.what << " decoded without error";
-  } catch (const AudioError& e) {
-    const std::string msg = e.what();
-    EXPECT_NE(msg.find("sounds/broken.wav"), std::string::npos) << msg;
-    EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+  // The check on first use and the decode on first play refuse the same files for the same reason.
+  for (const bool decode : {true, false}) {
+    try {
+      if (decode)
+        decode_wav(c.bytes, "x", "sounds/broken.wav");
+      else
+        wav_frames(c.bytes, "sounds/broken.wav");
+      FAIL() << c.what << (decode ? " decoded" : " measured") << " without error";
+    } catch (const AudioError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("sounds/broken.wav"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+    }
   }
 }
 
@@ -297,6 +304,7 @@ TEST_F(ClipLibraryTest, LoadsOnFirstUseAndLogsAMissingOrBadClipOnce) {
   EXPECT_EQ(beep->name, "beep");
   EXPECT_EQ(beep->frames(), 441);
   EXPECT_EQ(lib.get("beep"), beep) << "a clip is loaded once and its address stays put";
+  EXPECT_TRUE(beep->samples.empty()) << "its samples wait for its first play";
 
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lib.get("junk"), nullptr);
@@ -310,6 +318,39 @@ TEST_F(ClipLibraryTest, LoadsOnFirstUseAndLogsAMissingOrBadClipOnce) {
   const AudioClip* made = lib.add(dc_clip("beep", 0.125f, 10));
   EXPECT_EQ(made, beep);
   EXPECT_EQ(lib.add(dc_clip("tone", 0.125f, 10))->frames(), 10);
+}
+
+// A clip's samples are read on its first play, once, and sound as the file says; a file spoiled
+// between the check and the play is one error line and silence, not a crash or a stale clip.
+TEST_F(ClipLibraryTest, SamplesAreReadOnFirstPlayAndASpoiledFileIsSilent) {
+  write_file(dir / "beep.wav", make_wav({}, 441, [](int, int) { return 0.5; }));
+  write_file(dir / "bell.wav", make_wav({}, 441, [](int, int) { return 0.25; }));
+  ClipLibrary lib(dir);
+  const AudioClip* beep = lib.get("beep");
+  const AudioClip* bell = lib.get("bell");
+  ASSERT_NE(beep, nullptr);
+  ASSERT_NE(bell, nullptr);
+  write_file(dir / "bell.wav", {'g', 'o', 'n', 'e'});
+
+  AudioMixer m;
+  const SourceId main = m.add_source(), shots = m.add_source();
+  m.play(main, beep, true);
+  EXPECT_EQ(beep->samples.size(), 441u);
+  EXPECT_TRUE(m.is_playing(main));
+  m.play_one_shot(shots, bell);
+  EXPECT_EQ(count_lines_containing("'bell'"), 1);
+  EXPECT_EQ(bell->frames(), 0);
+  EXPECT_FALSE(m.is_playing(shots));
+  EXPECT_NEAR(render(m, 1)[0], 0.5f, 1.0f / 32768.0f) << "the beep alone";
+  m.play(shots, bell, false);
+  EXPECT_FALSE(m.is_playing(shots));
+  EXPECT_EQ(count_lines_containing("'bell'"), 1) << "reported once";
+
+  // Read once: a second play of the beep does not go back to the file.
+  fs::remove(dir / "beep.wav");
+  m.play_one_shot(shots, beep);
+  EXPECT_NEAR(render(m, 1)[0], 1.0f, 2.0f / 32768.0f);
+  EXPECT_EQ(count_lines_containing("'beep'"), 0);
 }
 
 TEST_F(ClipLibraryTest, AssetsFolderHonoursTheEnvironmentThenFallsBack) {
@@ -328,6 +369,9 @@ TEST_F(ClipLibraryTest, ShippedClipsAllLoad) {
   for (const char* n : names) {
     const AudioClip* c = clips().get(n);
     ASSERT_NE(c, nullptr) << n;
+    const int frames = c->frames();
+    ASSERT_TRUE(c->ready()) << n;
+    EXPECT_EQ(c->frames(), frames) << n << ": the length known before reading is the length read";
     EXPECT_GT(c->length(), 0.03f) << n;
     float peak = 0.0f;
     for (int i = 0; i < c->frames(); ++i) peak = std::max(peak, std::fabs(c->level(i)));
@@ -573,7 +617,7 @@ TEST_F(MixerTest, IsPlayingFollowsRequestsBeforeTheAudioThreadSeesThem) {
   EXPECT_FLOAT_EQ(render(m, 1)[0], 0.0f);
   m.play(src, nullptr, false);
   EXPECT_FALSE(m.is_playing(src)) << "a null clip plays nothing";
-  const AudioClip empty{"empty", {}};
+  const AudioClip empty = AudioClip::from_levels("empty", {});
   m.play(src, &empty, true);
   EXPECT_FALSE(m.is_playing(src)) << "an empty clip plays nothing, even looped";
   render(m, 10);
