@@ -148,14 +148,20 @@ class MeshParts {
   MeshPart& operator[](size_t i) { return own()[i]; }
   MeshPart& back() { return own().back(); }
   void push_back(const MeshPart& part) { own().push_back(part); }
-  void clear() { m_list.reset(); }
+  void clear() {
+    if (m_list && m_list.use_count() == 1)
+      m_list->clear();  // keeps its storage for the parts that usually follow
+    else
+      m_list.reset();
+  }
 
   /// Whether another renderer reads the same storage.
   bool shared() const { return m_list && m_list.use_count() > 1; }
 
  private:
   friend void share_identical_parts(const std::vector<MeshRenderer*>& renderers);
-  std::vector<MeshPart>& own();
+  std::vector<MeshPart>& own() { return m_list && m_list.use_count() == 1 ? *m_list : own_copy(); }
+  std::vector<MeshPart>& own_copy();
   std::shared_ptr<std::vector<MeshPart>> m_list;
 };
 
