@@ -124,6 +124,8 @@ class Engine {
   /// Application quit asked by the game (the loop ends after this frame).
   void quit() { m_quit = true; }
   bool quit_requested() const { return m_quit; }
+  /// Takes a quit back (a harness that answers a quit by starting over).
+  void cancel_quit() { m_quit = false; }
   /// Screen never sleeps (recorded; the window honours it).
   bool never_sleep = false;
   int target_frame_rate = -1;

@@ -57,7 +57,15 @@ void Input::set_pad_button(PadButton b, bool down) {
   }
 }
 
+namespace {
+// A window never reports a position that is no number, but a driver, a script or a replay can; one
+// such value would reach the steering through the on-screen wheel and turn the car's body into NaN.
+bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+}  // namespace
+
 void Input::set_pad_axis(PadAxis a, float v) {
+  if (!std::isfinite(v)) v = 0.0f;
+  v = std::clamp(v, -1.0f, 1.0f);
   m_axes[size_t(a)] = v;
   if (std::fabs(v) >= kPadWakeAxis) m_last_device = InputDevice::Pad;
 }
@@ -92,11 +100,14 @@ void Input::set_key(Key k, bool down) {
 }
 
 void Input::set_pointer_position(Vec2 p) {
+  if (!finite(p)) return;
   m_mouse_delta += p - m_pointer;
   m_pointer = p;
 }
 
-void Input::add_mouse_motion(Vec2 delta_pixels) { m_mouse_delta += delta_pixels; }
+void Input::add_mouse_motion(Vec2 delta_pixels) {
+  if (finite(delta_pixels)) m_mouse_delta += delta_pixels;
+}
 
 void Input::set_mouse_button(int b, bool down) {
   if (b < 0 || b >= 3 || m_mouse[size_t(b)] == down) return;
@@ -106,6 +117,7 @@ void Input::set_mouse_button(int b, bool down) {
 }
 
 void Input::set_touch(int id, Vec2 position, TouchPhase phase) {
+  if (!finite(position)) return;
   m_last_device = InputDevice::Touch;
   m_touch_mode = true;
   auto it = std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) { return t.id == id; });

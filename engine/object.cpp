@@ -139,9 +139,16 @@ std::string GameObject::path() const {
   return (m_scene ? m_scene->name() : std::string("?")) + "/" + p;
 }
 
+namespace {
+thread_local uint64_t t_watched_moves = 0;
+}  // namespace
+
+uint64_t GameObject::watched_moves() { return t_watched_moves; }
+
 void GameObject::mark_placement_dirty() {
   m_world_dirty = true;
   ++m_version;
+  if (m_watched) ++t_watched_moves;
   for (auto& ch : m_children) ch->mark_placement_dirty();
 }
 

@@ -119,6 +119,12 @@ class GameObject {
   Vec3 up() const { return up_of(rotation()); }
   /// Grows each time this object's world placement changes (its own or an ancestor's move).
   uint32_t placement_version() const;
+  /// From now on every placement change of this object counts in watched_moves() (it stays so).
+  /// Physics watches the objects of its static colliders, so a step where none of them moved can
+  /// skip reading their versions.
+  void watch_placement() { m_watched = true; }
+  /// Placement changes of watched objects so far on this thread.
+  static uint64_t watched_moves();
 
   // ---- components ----
   template <class T, class... A>
@@ -197,6 +203,7 @@ class GameObject {
   mutable Mat4 m_world{1.0f};
   mutable Quat m_world_rot{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool m_world_dirty = true;
+  bool m_watched = false;
   mutable uint32_t m_version = 0;
 
   bool m_active_self = true;

@@ -94,16 +94,32 @@ float PathFollower::wrap(float distance) const {
   const float len = m_lengths.empty() ? 0.0f : m_lengths.back();
   if (len <= 0.0f) return 0.0f;
   if (!m_cached_closed) return std::clamp(distance, 0.0f, len);
+  // Already on the loop (every frame but the one that passes the start): fmod would return it as is.
+  if (distance >= 0.0f && distance < len) return distance;
   float d = std::fmod(distance, len);
   if (d < 0.0f) d += len;
   return d >= len ? 0.0f : d;
 }
 
 float PathFollower::parameter_at(float distance) const {
-  if (m_lengths.size() < 2) return 0.0f;
-  auto it = std::upper_bound(m_lengths.begin() + 1, m_lengths.end(), distance);
-  if (it == m_lengths.end()) return float(segment_count());
-  const size_t j = size_t(it - m_lengths.begin());
+  const size_t n = m_lengths.size();
+  if (n < 2) return 0.0f;
+  // The first sample past the distance. A follower moves a fraction of a sample a frame: the sample
+  // of the last call, or the one after it, nearly always is that one, and then no search is needed.
+  auto first_past = [&](size_t j) {
+    return j < n && m_lengths[j] > distance && (j == 1 || m_lengths[j - 1] <= distance);
+  };
+  size_t j = m_last_sample;
+  if (!first_past(j)) {
+    if (first_past(j + 1)) {
+      ++j;
+    } else {
+      auto it = std::upper_bound(m_lengths.begin() + 1, m_lengths.end(), distance);
+      if (it == m_lengths.end()) return float(segment_count());
+      j = size_t(it - m_lengths.begin());
+    }
+  }
+  m_last_sample = j;
   const float a = m_lengths[j - 1], b = m_lengths[j];
   const float f = b > a ? (distance - a) / (b - a) : 0.0f;
   return (float(j - 1) + f) / float(kSamplesPerSegment);

@@ -48,6 +48,7 @@ class PathFollower : public Component {
 
   std::vector<Vec3> m_cached_points;
   std::vector<float> m_lengths;
+  mutable size_t m_last_sample = 1;  // where parameter_at found its sample last time
   bool m_cached_closed = true;
   bool m_built = false;
 };

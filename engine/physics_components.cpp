@@ -197,7 +197,7 @@ void Collider::set_trigger(bool on) {
 
 void Collider::set_center(Vec3 c) {
   m_center = c;
-  if (m_native) m_native->seen_version = UINT32_MAX;  // re-place it at the next step
+  if (m_world && m_native) m_world->native().replace_next_step(*this);
   if (m_world && m_native && m_native->mode == ColliderNative::Mode::Child) m_world->native().mark(*this);
 }
 

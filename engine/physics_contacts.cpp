@@ -63,21 +63,11 @@ void WorldNative::collect() {
       r.key = (uint64_t(r.a->m_native->serial) << 32) | r.b->m_native->serial;
       r.trigger = trigger;
       r.dead = false;
-      r.point = to_vec(p.getPositionWorldOnB());
-      const Vec3 n = to_vec(p.m_normalWorldOnB);  // from body1 towards body0
-      r.normal = swap ? -n : n;
+      r.swap = swap;
       r.impulse = p.getAppliedImpulse();
-      Vec3 rel(0.0f);
-      if (!trigger) {
-        const auto* b0 = btRigidBody::upcast(&o0);
-        const auto* b1 = btRigidBody::upcast(&o1);
-        btVector3 v0(0, 0, 0), v1(0, 0, 0);
-        if (b0) v0 = b0->getVelocityInLocalPoint(p.getPositionWorldOnA() - b0->getCenterOfMassPosition());
-        if (b1) v1 = b1->getVelocityInLocalPoint(p.getPositionWorldOnB() - b1->getCenterOfMassPosition());
-        rel = to_vec(v0 - v1);
-        if (swap) rel = -rel;
-      }
-      r.relative_velocity = rel;
+      r.source = &p;
+      r.body0 = &o0;
+      r.body1 = &o1;
       pairs_cur.push_back(r);
     }
   }
@@ -89,9 +79,33 @@ void WorldNative::collect() {
       pairs_cur[w - 1].impulse += pairs_cur[i].impulse;
       continue;
     }
-    pairs_cur[w++] = pairs_cur[i];
+    if (w != i) pairs_cur[w] = pairs_cur[i];
+    ++w;
   }
   pairs_cur.resize(w);
+  describe_new_collisions();
+}
+
+// The point, normal and relative velocity of each collision that begins this step, read before any
+// callback runs (a callback may change velocities). Both lists are in key order.
+void WorldNative::describe_new_collisions() {
+  size_t i = 0;
+  for (PairRecord& r : pairs_cur) {
+    while (i < pairs_prev.size() && pairs_prev[i].key < r.key) ++i;
+    if (r.trigger || (i < pairs_prev.size() && pairs_prev[i].key == r.key)) continue;
+    const btManifoldPoint& p = *r.source;
+    r.point = to_vec(p.getPositionWorldOnB());
+    const Vec3 n = to_vec(p.m_normalWorldOnB);  // from body1 towards body0
+    r.normal = r.swap ? -n : n;
+    const auto* b0 = btRigidBody::upcast(r.body0);
+    const auto* b1 = btRigidBody::upcast(r.body1);
+    btVector3 v0(0, 0, 0), v1(0, 0, 0);
+    if (b0) v0 = b0->getVelocityInLocalPoint(p.getPositionWorldOnA() - b0->getCenterOfMassPosition());
+    if (b1) v1 = b1->getVelocityInLocalPoint(p.getPositionWorldOnB() - b1->getCenterOfMassPosition());
+    Vec3 rel = to_vec(v0 - v1);
+    if (r.swap) rel = -rel;
+    r.relative_velocity = rel;
+  }
 }
 
 namespace {

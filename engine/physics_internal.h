@@ -50,7 +50,6 @@ struct ColliderNative {
   std::unique_ptr<btCollisionObject> object;  // Static: a btRigidBody of mass 0; Trigger: a btCollisionObject
   Rigidbody* body = nullptr;                  // the rigid body that moves it (Child, or Trigger on a body)
   int child_index = -1;
-  uint32_t seen_version = UINT32_MAX;
   Vec3 built_scale{0.0f};
   bool built_convex = false;
   bool shape_dirty = true;
@@ -73,6 +72,10 @@ struct BodyNative {
   bool has_move_rotation = false;
   Vec3 move_position{0.0f};
   Quat move_rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  // The body object's world placement as a Bullet transform, made at its placement version
+  // pose_version: a moved kinematic car and the volume riding on it share one.
+  uint32_t pose_version = UINT32_MAX;
+  btTransform pose;
 };
 
 struct PairRecord {
@@ -81,10 +84,25 @@ struct PairRecord {
   Collider* b;
   bool trigger;
   bool dead;
-  Vec3 point;
-  Vec3 normal;  // towards a
+  bool swap;  // the source point's body 0 is b's side
   float impulse;
+  // Where the pair met. Only a collision's enter reads these, so they are worked out for the pairs
+  // that were not touching the step before only, from the first point recorded for the pair.
+  const btManifoldPoint* source;
+  const btCollisionObject* body0;
+  const btCollisionObject* body1;
+  Vec3 point;
+  Vec3 normal;             // towards a
   Vec3 relative_velocity;  // a minus b
+};
+
+// A collider with its own Bullet object (static, trigger), as the step's placement check walks them:
+// the object and the placement version last pushed to Bullet side by side, so the walk over every
+// such collider touches one array and each object's version only.
+struct Follower {
+  const GameObject* object;
+  Collider* collider;
+  uint32_t seen_version;
 };
 
 struct WorldNative;
@@ -124,9 +142,14 @@ struct WorldNative {
   PairFilter filter;
   uint32_t layer_masks[kLayerCount];
 
-  std::vector<Collider*> colliders;     // registered with this world
-  std::vector<Rigidbody*> bodies;       // registered with this world
-  std::vector<Collider*> following;     // colliders with their own Bullet object (static, trigger)
+  std::vector<Collider*> colliders;  // registered with this world
+  std::vector<Rigidbody*> bodies;    // registered with this world
+  // Colliders with their own Bullet object: static ones and volumes on no body (their objects are
+  // watched, see GameObject::watch_placement), and volumes riding on a body (moved with it).
+  std::vector<Follower> following;
+  std::vector<Follower> riders;
+  uint64_t seen_watched_moves = 0;  // GameObject::watched_moves() at the last check of `following`
+  bool recheck_following = true;
   std::vector<Rigidbody*> live_bodies;  // bodies in the Bullet world
   std::vector<Collider*> dirty_colliders;
   std::vector<Rigidbody*> dirty_bodies;
@@ -158,14 +181,19 @@ struct WorldNative {
   void remove_body(Rigidbody& rb);
   void detach(Collider& c);
   void purge_pairs(const Collider& c);
+  /// The collider's pose is pushed to Bullet again at the next step, moved or not.
+  void replace_next_step(const Collider& c);
   Rigidbody* find_body_for(const Collider& c) const;
   void refilter();
 
   // the step
   void step(float dt);
   void sync_in(float dt);
+  void rescale_volume(Collider& c, Vec3 scale);
+  const btTransform& object_pose(Rigidbody& rb);
   void write_back();
   void collect();
+  void describe_new_collisions();
   void dispatch();
   void wake_region(const btVector3& mn, const btVector3& mx);
 
@@ -181,6 +209,8 @@ struct WorldNative {
     return (layer_masks[a] >> b) & 1u;
   }
   btTransform collider_world_transform(const Collider& c) const;
+  /// The same for a trigger riding on rb, read from the body's object where that is exact.
+  btTransform riding_transform(const Collider& c, Rigidbody& rb, Vec3 scale);
   bool build_shape(Collider& c, bool convex);
   void apply_body_props(Rigidbody& rb);
 };

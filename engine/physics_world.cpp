@@ -128,6 +128,32 @@ btTransform WorldNative::collider_world_transform(const Collider& c) const {
   return make_transform(p, r);
 }
 
+const btTransform& WorldNative::object_pose(Rigidbody& rb) {
+  BodyNative& b = *rb.m_native;
+  const GameObject& o = rb.object();
+  const uint32_t v = o.placement_version();
+  if (b.pose_version != v) {
+    b.pose = make_transform(o.position(), o.rotation());
+    b.pose_version = v;
+  }
+  return b.pose;
+}
+
+btTransform WorldNative::riding_transform(const Collider& c, Rigidbody& rb, Vec3 scale) {
+  const GameObject& o = c.object();
+  const GameObject& bo = rb.object();
+  // A volume on a plain child of the body's object (no offset, turn or scale of its own: a car's
+  // "Car" volume) sits where the body's object is. Its world placement is the body object's to the
+  // bit (a product with an identity), so that one is read, and the child's own world matrix is left
+  // for whoever asks for it. The turn is the body's own: its Bullet basis is made once for both.
+  if (o.parent() == &bo && o.local_position() == Vec3(0.0f) && o.local_rotation() == Quat(1.0f, 0.0f, 0.0f, 0.0f) &&
+      o.local_scale() == Vec3(1.0f)) {
+    const btTransform& pose = object_pose(rb);
+    return btTransform(pose.getBasis(), to_bt(bo.position() + bo.rotation() * (c.center() * scale)));
+  }
+  return collider_world_transform(c);
+}
+
 // =============================================================================================
 // 2. The world: pair filter, registration, pending changes
 // =============================================================================================
@@ -254,6 +280,16 @@ void WorldNative::purge_pairs(const Collider& c) {
   }
 }
 
+void WorldNative::replace_next_step(const Collider& c) {
+  for (Follower& f : riders)
+    if (f.collider == &c) f.seen_version = UINT32_MAX;
+  for (Follower& f : following)
+    if (f.collider == &c) {
+      f.seen_version = UINT32_MAX;
+      recheck_following = true;
+    }
+}
+
 void WorldNative::detach(Collider& c) {
   ColliderNative& n = *c.m_native;
   switch (n.mode) {
@@ -264,7 +300,8 @@ void WorldNative::detach(Collider& c) {
       n.object->getCollisionShape()->getAabb(n.object->getWorldTransform(), mn, mx);
       world.removeCollisionObject(n.object.get());
       n.object.reset();
-      std::erase(following, &c);
+      auto& list = n.body ? riders : following;
+      std::erase_if(list, [&](const Follower& f) { return f.collider == &c; });
       if (n.mode == ColliderNative::Mode::Static) wake_region(mn, mx);
       break;
     }
@@ -314,8 +351,8 @@ void WorldNative::forget(Rigidbody& rb) {
   b.children.clear();
   // Triggers riding on it leave at once: a callback later in this step must not reach the body.
   scratch.clear();
-  for (Collider* c : following)
-    if (c->m_native->body == &rb) scratch.push_back(c);
+  for (const Follower& f : riders)
+    if (f.collider->m_native->body == &rb) scratch.push_back(f.collider);
   for (Collider* c : scratch) {
     detach(*c);
     mark(*c);
@@ -402,8 +439,12 @@ void WorldNative::reconcile(Collider& c) {
   }
   if (n.object) {
     world.updateSingleAabb(n.object.get());
-    following.push_back(&c);
-    n.seen_version = c.object().placement_version();
+    if (rb) {
+      riders.push_back({&c.object(), &c, c.object().placement_version()});
+    } else {
+      c.object().watch_placement();
+      following.push_back({&c.object(), &c, c.object().placement_version()});
+    }
     if (mode == ColliderNative::Mode::Static) {
       btVector3 mn, mx;
       n.object->getCollisionShape()->getAabb(n.object->getWorldTransform(), mn, mx);
@@ -567,37 +608,59 @@ void WorldNative::wake_region(const btVector3& mn, const btVector3& mx) {
   broadphase.aabbTest(mn - pad, mx + pad, waker);
 }
 
+void WorldNative::rescale_volume(Collider& c, Vec3 scale) {
+  ColliderNative& n = *c.m_native;
+  if (n.built_scale == abs3(scale)) return;
+  // A rescaled volume: new shape, and the pairs built on the old one are dropped.
+  btCollisionObject& obj = *n.object;
+  if (build_shape(c, false)) {
+    obj.setCollisionShape(n.shape.get());
+    world.getPairCache()->cleanProxyFromPairs(obj.getBroadphaseHandle(), &dispatcher);
+  }
+}
+
 void WorldNative::sync_in(float dt) {
-  for (Collider* c : following) {
-    ColliderNative& n = *c->m_native;
-    const GameObject& o = c->object();
-    const uint32_t v = o.placement_version();
-    if (v == n.seen_version) continue;
-    n.seen_version = v;
-    btCollisionObject& obj = *n.object;
-    btVector3 old_min, old_max;
-    // Anything not riding on a body: resting bodies around it must notice that it moved.
-    const bool is_static = n.body == nullptr;
-    if (is_static) obj.getCollisionShape()->getAabb(obj.getWorldTransform(), old_min, old_max);
-    if (n.built_scale != abs3(o.lossy_scale())) {
-      // A rescaled volume: new shape, and the pairs built on the old one are dropped.
-      if (build_shape(*c, false)) {
-        obj.setCollisionShape(n.shape.get());
-        world.getPairCache()->cleanProxyFromPairs(obj.getBroadphaseHandle(), &dispatcher);
-      }
-    }
-    obj.setWorldTransform(collider_world_transform(*c));
-    if (!is_static) obj.setInterpolationWorldTransform(obj.getWorldTransform());
-    // A volume riding on a body never sleeps, and Bullet bounds every awake object at the start of
-    // its step: bounding it here as well paid a second broadphase update (and its pair search
-    // against both trees) for each riding volume every step.
-    if (is_static || !obj.isActive()) world.updateSingleAabb(&obj);
-    if (is_static) {
+  // Static colliders and free volumes: only when one of the watched objects moved since the last
+  // look (the game moves them seldom), and then each by its own version.
+  const uint64_t moves = GameObject::watched_moves();
+  if (moves != seen_watched_moves || recheck_following) {
+    seen_watched_moves = moves;
+    recheck_following = false;
+    for (Follower& f : following) {
+      const uint32_t v = f.object->placement_version();
+      if (v == f.seen_version) continue;
+      f.seen_version = v;
+      Collider* c = f.collider;
+      ColliderNative& n = *c->m_native;
+      const GameObject& o = *f.object;
+      btCollisionObject& obj = *n.object;
+      // Resting bodies around it must notice that it moved.
+      btVector3 old_min, old_max;
+      obj.getCollisionShape()->getAabb(obj.getWorldTransform(), old_min, old_max);
+      rescale_volume(*c, o.lossy_scale());
+      obj.setWorldTransform(collider_world_transform(*c));
+      world.updateSingleAabb(&obj);
       btVector3 mn, mx;
       obj.getCollisionShape()->getAabb(obj.getWorldTransform(), mn, mx);
       wake_region(old_min, old_max);
       wake_region(mn, mx);
     }
+  }
+  for (Follower& f : riders) {
+    const uint32_t v = f.object->placement_version();
+    if (v == f.seen_version) continue;
+    f.seen_version = v;
+    Collider* c = f.collider;
+    ColliderNative& n = *c->m_native;
+    btCollisionObject& obj = *n.object;
+    const Vec3 scale = f.object->lossy_scale();
+    rescale_volume(*c, scale);
+    obj.setWorldTransform(riding_transform(*c, *n.body, scale));
+    obj.setInterpolationWorldTransform(obj.getWorldTransform());
+    // A volume riding on a body never sleeps, and Bullet bounds every awake object at the start of
+    // its step: bounding it here as well paid a second broadphase update (and its pair search
+    // against both trees) for each riding volume every step.
+    if (!obj.isActive()) world.updateSingleAabb(&obj);
   }
   for (Rigidbody* rb : live_bodies) {
     BodyNative& b = *rb->m_native;
@@ -611,7 +674,7 @@ void WorldNative::sync_in(float dt) {
         const Quat q = b.has_move_rotation ? b.move_rotation : to_quat(cur.getRotation());
         body.setWorldTransform(make_transform(p, q));
       } else if (v != b.seen_version) {
-        body.setWorldTransform(make_transform(o.position(), o.rotation()));
+        body.setWorldTransform(object_pose(*rb));
         b.seen_version = v;
       }
       continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -39,7 +40,14 @@ std::vector<ParticleSystem*>& particle_list() {
 }
 
 struct TextureRegistry {
-  std::vector<std::weak_ptr<Texture>> by_id{{}};  // id 0 is never used
+  // The living textures by id. Ids are never given twice (a RawImage may still name a dead one), and a
+  // texture leaves when it dies: a weak pointer left behind would hold its storage, made together with
+  // its count, for the rest of the run (every scene build paints a few pictures).
+  std::unordered_map<int, std::weak_ptr<Texture>> by_id;
+  int next_id = 1;  // 0 is never used
+  // Textures are made on the main thread, but the last owner of a downloaded picture may let it go on
+  // the download worker.
+  std::mutex lock;
   std::unordered_map<std::string, std::shared_ptr<Texture>> by_path;
 };
 
@@ -60,31 +68,41 @@ auto find_named(V& list, std::string_view name) {
 std::shared_ptr<Texture> Texture::from_file(const std::string& path) {
   if (path.empty()) return nullptr;
   TextureRegistry& r = textures();
+  std::lock_guard hold(r.lock);
   // Files stay loaded for the run: scenes come back, and a game has few picture files.
   if (auto it = r.by_path.find(path); it != r.by_path.end()) return it->second;
-  auto t = std::make_shared<Texture>(static_cast<int>(r.by_id.size()));
+  auto t = std::make_shared<Texture>(r.next_id++);
   std::filesystem::path p(path);
   t->m_path = p.is_absolute() ? path : (assets_dir() / p).string();
-  r.by_id.push_back(t);
+  r.by_id.emplace(t->id(), t);
   r.by_path.emplace(path, t);
   return t;
 }
 
 std::shared_ptr<Texture> Texture::from_pixels(int width, int height, std::vector<uint8_t> rgba) {
-  TextureRegistry& r = textures();
-  auto t = std::make_shared<Texture>(static_cast<int>(r.by_id.size()));
+  std::shared_ptr<Texture> t;
+  {
+    TextureRegistry& r = textures();
+    std::lock_guard hold(r.lock);
+    t = std::make_shared<Texture>(r.next_id++);
+    r.by_id.emplace(t->id(), t);
+  }
   t->set_pixels(width, height, std::move(rgba));
-  r.by_id.push_back(t);
   return t;
 }
 
 std::shared_ptr<Texture> Texture::find(int id) {
   TextureRegistry& r = textures();
-  if (id <= 0 || static_cast<size_t>(id) >= r.by_id.size()) return nullptr;
-  return r.by_id[static_cast<size_t>(id)].lock();
+  std::lock_guard hold(r.lock);
+  auto it = r.by_id.find(id);
+  return it == r.by_id.end() ? nullptr : it->second.lock();
 }
 
-Texture::~Texture() = default;
+Texture::~Texture() {
+  TextureRegistry& r = textures();
+  std::lock_guard hold(r.lock);
+  r.by_id.erase(m_id);
+}
 
 void Texture::set_pixels(int width, int height, std::vector<uint8_t> rgba) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {

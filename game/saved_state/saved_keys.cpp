@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/engine.h"
 #include "engine/prefs_store.h"
 #include "game/saved_state/level_blocks.h"
 
@@ -46,6 +47,19 @@ void raise_level_counter(ks::PrefsStore& store, int level) {
 int32_t saturating_add(int32_t a, int32_t b) {
   const int64_t sum = int64_t(a) + int64_t(b);
   return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+ks::PrefsStore* running_store() {
+  return ks::has_engine() && ks::engine().has_prefs() ? &ks::engine().prefs() : nullptr;
+}
+
+int saved_int(std::string_view key) {
+  ks::PrefsStore* p = running_store();
+  return p ? p->get_int(key) : 0;
+}
+
+void save_int(std::string_view key, int value) {
+  if (ks::PrefsStore* p = running_store()) p->set_int(key, value);
 }
 
 }  // namespace saved_keys

@@ -86,4 +86,12 @@ void raise_level_counter(ks::PrefsStore& store, int level);
 /// wrapping to a negative value.
 int32_t saturating_add(int32_t a, int32_t b);
 
+// ---- the running game's store ------------------------------------------------------------------
+
+/// The store of the running engine, or nullptr when there is no engine or it keeps no store (a
+/// bare test scene): reads then give 0 and writes are dropped.
+ks::PrefsStore* running_store();
+int saved_int(std::string_view key);
+void save_int(std::string_view key, int value);
+
 }  // namespace saved_keys

@@ -1,6 +1,6 @@
 #pragma once
 // Small tiling pictures painted in code for the scene dressing, and the materials that show them. Each
-// call paints a fresh picture: a scene build makes the few it needs and its materials hold them.
+// picture is painted once a run and shared by the scene builds that use it; nothing changes its pixels.
 #include <memory>
 
 #include "engine/math.h"

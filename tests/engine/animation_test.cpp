@@ -450,5 +450,32 @@ TEST_F(AnimTest, PathFollowerStopsAtTheEndOfAnOpenPath) {
   EXPECT_GT(glm::dot(car.forward(), Vec3(0, 0, 1)), 0.999f);
 }
 
+// The follower remembers where along its table it last looked: what it answers must not depend on
+// what it was asked before. Asked in every order (creeping on, backwards, leaps, round the wrap,
+// right on its samples, on a repeated point), it answers as a follower asked nothing before.
+TEST_F(AnimTest, PathFollowerAnswersTheSameWhateverItWasAskedBefore) {
+  const std::vector<Vec3> points = {Vec3(0, 0, 0),  Vec3(10, 0, 0),  Vec3(10, 0, 0),
+                                    Vec3(14, 0, 9), Vec3(-3, 0, 20), Vec3(-8, 0, 4)};
+  GameObject& car = scene().create("Traffic");
+  auto& path = car.add_component<PathFollower>();
+  path.points = points;
+  const float len = path.path_length();
+  std::vector<float> asks;
+  for (float d = 0.0f; d < 12.0f; d += 0.21f) asks.push_back(d);  // creeping on
+  for (float d = 12.0f; d > 2.0f; d -= 0.37f) asks.push_back(d);  // backwards
+  for (float d : {40.0f, 1.0f, len - 0.01f, len + 0.5f, -0.5f, len * 0.5f, 0.0f, len}) asks.push_back(d);
+  for (int k = 0; k <= 30; ++k) asks.push_back(len * float(k) / 30.0f);
+  for (float d : asks) {
+    GameObject& fresh_obj = scene().create("Fresh");
+    auto& fresh = fresh_obj.add_component<PathFollower>();
+    fresh.points = points;
+    const Vec3 p = path.point_at(d), q = fresh.point_at(d);
+    EXPECT_EQ(p.x, q.x) << "at " << d;
+    EXPECT_EQ(p.z, q.z) << "at " << d;
+    EXPECT_EQ(path.direction_at(d), fresh.direction_at(d)) << "at " << d;
+    engine().destroy(fresh_obj);
+  }
+}
+
 }  // namespace
 }  // namespace ks

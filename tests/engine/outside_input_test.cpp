@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/audio_clip.h"
 #include "engine/engine.h"
 #include "engine/file_read.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/prefs_store.h"
 #include "engine/ref.h"
@@ -217,6 +219,34 @@ TEST_F(OutsideInput, AKeyOfTheWrongTypeReadsAsAbsentWithOneLineAndStaysSaved) {
   store.reset();
   store = PrefsStore::open(file);
   EXPECT_EQ(store->get_string("Mode1"), "5");
+}
+
+TEST_F(OutsideInput, PositionsAndStickValuesThatAreNoNumberAreDropped) {
+  // A NaN from a driver or a script once reached the car's steering through the on-screen wheel and
+  // turned its body into NaN for the rest of the run.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  for (const Vec2 bad : {Vec2(nan, 10), Vec2(10, nan), Vec2(inf, 10), Vec2(10, -inf)}) {
+    SCOPED_TRACE(::testing::Message() << bad.x << ", " << bad.y);
+    Input in;
+    in.set_pointer_position({100, 200});
+    in.set_touch(1, {300, 400}, TouchPhase::Began);
+    in.set_pad_axis(PadAxis::LeftX, 0.5f);
+    in.begin_frame();
+
+    in.set_pointer_position(bad);
+    in.add_mouse_motion(bad);
+    in.set_touch(1, bad, TouchPhase::Moved);
+    in.set_touch(2, bad, TouchPhase::Began);
+    in.set_pad_axis(PadAxis::LeftX, bad.x == 10 ? bad.y : bad.x);
+
+    EXPECT_EQ(in.pointer_position(), Vec2(100, 200));
+    EXPECT_EQ(in.axis("Mouse X"), 0.0f);
+    EXPECT_EQ(in.axis("Mouse Y"), 0.0f);
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].position, Vec2(300, 400));
+    EXPECT_EQ(in.touches()[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(in.pad_axis(PadAxis::LeftX), 0.0f) << "no number reads as the stick at rest";
+  }
 }
 
 class Probe : public Component {};

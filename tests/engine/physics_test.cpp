@@ -341,6 +341,145 @@ TEST_F(PhysicsTest, VolumeRidingAMovedKinematicCarMeetsRestingAndStaticThings) {
   }
 }
 
+// Volumes riding a moved kinematic car are placed where their own objects are, whichever way they
+// hang off the car: checked against a free volume built at the same world placement.
+TEST_F(PhysicsTest, RidingVolumeSitsWhereItsObjectIs) {
+  struct Case {
+    const char* how;
+    Vec3 car_scale;
+    Vec3 local_pos;
+    Quat local_rot;
+    bool grandchild;  // under a plain child of the car rather than on the child itself
+  };
+  const Case cases[] = {
+      {"plain child", Vec3(1), Vec3(0), Quat(1, 0, 0, 0), false},
+      {"plain child of a scaled car", Vec3(2, 1, 1.5f), Vec3(0), Quat(1, 0, 0, 0), false},
+      {"child set off to the side", Vec3(1), Vec3(1.5f, 0, -0.5f), Quat(1, 0, 0, 0), false},
+      {"child turned", Vec3(1), Vec3(0), euler_deg(0, 90, 0), false},
+      {"plain grandchild", Vec3(1), Vec3(0), Quat(1, 0, 0, 0), true},
+  };
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    GameObject& car = make("Traffic_Car", Vec3(x, 0.8f, 0), "Traffic");
+    car.set_local_scale(c.car_scale);
+    car.add_component<Rigidbody>().set_kinematic(true);
+    car.add_component<BoxCollider>(Vec3(1.8f, 1.2f, 4.0f));
+    GameObject* holder = &car;
+    if (c.grandchild) holder = &eng.persistent_scene().create("Mount", &car);
+    GameObject& volume = eng.persistent_scene().create("Car_Volume", holder);
+    volume.set_local_position(c.local_pos);
+    volume.set_local_rotation(c.local_rot);
+    const Vec3 size(2.6f, 1.8f, 5.0f), center(0.2f, 0.4f, 1.0f);
+    auto& box = volume.add_component<BoxCollider>(size, center, true);
+    step(1);
+    // Placed by the game between steps, as a path follower does: moved and turned.
+    car.set_position_and_rotation(Vec3(x + 3.0f, 0.8f, 7.0f), euler_deg(0, 30, 0));
+    step(1);
+    GameObject& ref = make("Reference", volume.position());
+    ref.set_rotation(volume.rotation());
+    ref.set_local_scale(volume.lossy_scale());
+    auto& ref_box = ref.add_component<BoxCollider>(size, center, true);
+    world.flush();
+    Vec3 mn, mx, ref_mn, ref_mx;
+    box.bounds(mn, mx);
+    ref_box.bounds(ref_mn, ref_mx);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(mn[i], ref_mn[i], 1e-4f) << "axis " << i;
+      EXPECT_NEAR(mx[i], ref_mx[i], 1e-4f) << "axis " << i;
+    }
+    EXPECT_GT(mx.x - mn.x, 1.0f) << "a real box, not an empty one";
+    car.set_active(false);
+    ref.set_active(false);
+    x += 30.0f;
+  }
+}
+
+// Static colliders and free volumes are looked at only when the game moved one of them: a change of
+// any kind after a long quiet spell still reaches the step right after it.
+TEST_F(PhysicsTest, StaticVolumeMovedAfterAQuietSpellMeetsARestingCrateAtOnce) {
+  struct Case {
+    const char* how;
+    std::function<void(GameObject& mount, GameObject& zone, BoxCollider& box)> move;
+  };
+  const Case cases[] = {
+      {"its own object moved",
+       [](GameObject&, GameObject& zone, BoxCollider&) { zone.set_local_position(Vec3(0, 0.5f, -8.0f)); }},
+      {"the object it hangs on moved",
+       [](GameObject& mount, GameObject&, BoxCollider&) { mount.set_position(mount.position() - Vec3(0, 0, 8.0f)); }},
+      {"its centre moved", [](GameObject&, GameObject&, BoxCollider& box) { box.set_center(Vec3(0, 0, -8.0f)); }},
+  };
+  ground();
+  float x = -40.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    GameObject& crate = make("Crate", Vec3(x, 0.5f, 0), "crate");
+    crate.add_component<BoxCollider>(Vec3(1));
+    auto& rb = crate.add_component<Rigidbody>();
+    std::vector<std::string> log;
+    crate.add_component<Recorder>(&log);
+    // The zone hangs 8 m beside the crate, on a mount of its own.
+    GameObject& mount = make("Mount", Vec3(x, 0, 8.0f));
+    GameObject& zone = eng.persistent_scene().create("Zone", &mount);
+    zone.set_local_position(Vec3(0, 0.5f, 0));
+    zone.set_tag("zone");
+    auto& box = zone.add_component<BoxCollider>(Vec3(2), Vec3(0), true);
+    step(200);
+    ASSERT_TRUE(rb.is_sleeping()) << "the crate settled";
+    ASSERT_EQ(count(log, "enter:zone"), 0);
+    log.clear();
+    c.move(mount, zone, box);
+    step(1);
+    EXPECT_EQ(count(log, "enter:zone"), 1) << "the very next step";
+    step(1);
+    EXPECT_EQ(count(log, "stay:zone"), 1);
+    crate.set_active(false);
+    mount.set_active(false);
+    x += 20.0f;
+  }
+}
+
+// A collision's record describes the step it begins, while other pairs go on touching: a crate
+// dropped again and again hits the ground each time with the push that stops that fall.
+TEST_F(PhysicsTest, EachCollisionEnterCarriesItsOwnImpact) {
+  struct Hits : Component {
+    std::vector<Collision> hits;
+    void on_collision_enter(const Collision& c) override { hits.push_back(c); }
+  };
+  ground();
+  // Resting all along: its pair with the ground stays and never enters again.
+  GameObject& resting = make("Resting", Vec3(5, 0.5f, 0), "resting");
+  resting.add_component<BoxCollider>(Vec3(1));
+  resting.add_component<Rigidbody>();
+  auto& resting_hits = resting.add_component<Hits>();
+  GameObject& crate = make("Crate", Vec3(0, 0.5f, 0), "crate");
+  crate.add_component<BoxCollider>(Vec3(1));
+  auto& rb = crate.add_component<Rigidbody>();
+  rb.set_mass(10.0f);
+  auto& hits = crate.add_component<Hits>().hits;
+  step(60);
+  ASSERT_EQ(resting_hits.hits.size(), 1u);
+  hits.clear();
+  const float drops[] = {4.0f, 1.0f, 2.0f};  // heights of the crate's bottom above the ground
+  for (float h : drops) {
+    SCOPED_TRACE(h);
+    crate.set_position(Vec3(0, 0.5f + h, 0));
+    rb.set_velocity(Vec3(0));
+    hits.clear();
+    step(int(std::sqrt(2.0f * h / 9.81f) / GameTime::kFixedDelta) + 15);
+    ASSERT_EQ(hits.size(), 1u);
+    const Collision& c = hits.front();
+    EXPECT_EQ(c.other->tag(), "ground");
+    const float fall_speed = std::sqrt(2.0f * 9.81f * h);
+    EXPECT_NEAR(c.impulse / rb.mass(), fall_speed, 0.25f * fall_speed) << "what stopped this fall";
+    EXPECT_NEAR(c.normal.y, 1.0f, 1e-3f) << "from the ground towards the crate";
+    EXPECT_NEAR(c.point.y, 0.0f, 0.1f);
+    EXPECT_NEAR(c.point.x, 0.0f, 0.55f);
+    EXPECT_LT(std::fabs(c.relative_velocity.y), fall_speed) << "after this step's push";
+  }
+  EXPECT_EQ(resting_hits.hits.size(), 1u);
+}
+
 TEST_F(PhysicsTest, EventsNeedABodyOnOneSideKinematicIncluded) {
   GameObject& zone = make("Zone", Vec3(0), "zone");
   zone.add_component<BoxCollider>(Vec3(2), Vec3(0), true);

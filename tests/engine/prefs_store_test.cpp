@@ -464,7 +464,11 @@ TEST_F(PrefsStoreTest, KilledAtRandomMomentsLosesNothingSaved) {
     ASSERT_GE(n, last_reported) << "round " << round;
     // One save is one transaction: the group is never half there.
     ASSERT_EQ(store->get_int("twice"), 2 * n) << "round " << round;
-    ASSERT_EQ(store->get_string("text").substr(0, std::to_string(n).size() + 1), std::to_string(n) + "f");
+    // A child killed before its first save leaves nothing (on a busy machine it may not get that far).
+    if (n > 0) {
+      ASSERT_EQ(store->get_string("text").substr(0, std::to_string(n).size() + 1), std::to_string(n) + "f")
+          << "round " << round;
+    }
     ASSERT_EQ(store->get_float("half"), static_cast<float>(n) * 0.5f);
     last_reported = n;
   }

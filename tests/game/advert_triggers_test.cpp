@@ -8,17 +8,11 @@
 #include "game/services/Ad_Show.h"
 #include "game/services/INTERSTIALMAIN.h"
 #include "game/services/Interstialads.h"
+#include "tests/game/advert_rows.h"
 #include "tests/game/level_fixture.h"
 
 namespace ks::test {
 namespace {
-
-using Field = std::string adscalling::*;
-
-struct Request {
-  Field sw;  // nullptr: made under no switch
-  const char* line;
-};
 
 struct Row {
   int number;
@@ -27,22 +21,6 @@ struct Row {
   bool rewarded = false;
   float wait = 0.0f;  // game time the request takes to come; the others are made inside the call
 };
-
-// The requests the layer was asked for, in order, without what became of them ("-> not available").
-std::vector<std::string> requests_logged(size_t from) {
-  std::vector<std::string> out;
-  const auto lines = log_lines();
-  for (size_t i = from; i < lines.size(); ++i) {
-    const std::string& t = lines[i].text;
-    for (const char* op : {"ads: ShowBanner", "ads: HideBanner", "ads: HideAllBanners", "ads: ShowInterstitial",
-                           "ads: ShowRewarded", "ads: ShowAppOpen"})
-      if (t.rfind(op, 0) == 0) {
-        out.push_back(t.substr(0, t.find(" ->")));
-        break;
-      }
-  }
-  return out;
-}
 
 class AdvertRowTest : public LevelTest {
  protected:
@@ -119,41 +97,31 @@ TEST_F(AdvertRowTest, EveryLevelSessionRequestFollowsItsSwitchAndTheGateway) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "row " << row.number);
-    // The variants: every switch on; each switch of the row off in turn; no gateway at all.
-    std::vector<Field> offs = {nullptr};
-    for (const Request& r : row.requests)
-      if (r.sw && std::find(offs.begin(), offs.end(), r.sw) == offs.end()) offs.push_back(r.sw);
-    for (int gateway = 1; gateway >= 0; --gateway)
-      for (Field off : offs) {
-        if (!gateway && off) continue;
-        SCOPED_TRACE(gateway ? (off ? "one switch off" : "all switches on") : "no gateway");
-        log_reset();
-        log_set_stderr(false);
-        AdGateway::destroy();
-        adscalling& sw = switches();
-        if (off) sw.*off = "False";
-        if (gateway) ads();
-        choice.level = 2;
-        Game_Manager& gm = load();
-        const size_t mark = row.trigger ? 0 : log_lines().size();
-        frame();
-        const size_t from = row.trigger ? log_lines().size() : mark;
-        if (row.trigger) row.trigger(*this, gm);
-        if (!row.trigger) run(0.1f);
-        run(row.wait);  // no longer: a restart's reload would ask for its own banners
-        std::vector<std::string> expected;
-        if (gateway)
-          for (const Request& r : row.requests)
-            if (!r.sw || r.sw != off) expected.push_back(r.line);
-        EXPECT_EQ(requests_logged(from), expected);
-        if (row.rewarded) {
-          // Switched off, the notice answers at once and no reward is given (with the gateway:
-          // the session controller skips every advert step without one).
-          EXPECT_EQ(is_shown(gm.Ad_Not_available), gateway && off != nullptr);
-        }
-        eng.destroy(sw.object());
-        frame();
+    for (const AdVariant& v : ad_variants(row.requests)) {
+      SCOPED_TRACE(v.name());
+      log_reset();
+      log_set_stderr(false);
+      AdGateway::destroy();
+      adscalling& sw = switches();
+      if (v.off) sw.*v.off = "False";
+      if (v.gateway) ads();
+      choice.level = 2;
+      Game_Manager& gm = load();
+      const size_t mark = row.trigger ? 0 : log_lines().size();
+      frame();
+      const size_t from = row.trigger ? log_lines().size() : mark;
+      if (row.trigger) row.trigger(*this, gm);
+      if (!row.trigger) run(0.1f);
+      run(row.wait);  // no longer: a restart's reload would ask for its own banners
+      EXPECT_EQ(requests_logged(from), expected_requests(row.requests, v));
+      if (row.rewarded) {
+        // Switched off, the notice answers at once and no reward is given (with the gateway:
+        // the session controller skips every advert step without one).
+        EXPECT_EQ(is_shown(gm.Ad_Not_available), v.gateway && v.off != nullptr);
       }
+      eng.destroy(sw.object());
+      frame();
+    }
   }
 }
 

@@ -4,7 +4,8 @@
 // advert gateway). It clicks whatever is pressable at that moment, presses keys,
 // drags, touches, and calls the operations of whatever components exist with arguments of every
 // type, wrong ones and extreme ones included. Nothing may crash, throw past the frame loop or
-// raise a sanitizer report, and the frame loop must keep running. KS_MONKEY_EVENTS sets the number
+// raise a sanitizer report, the frame loop must keep running, and no rigid body may come to hold a
+// position or velocity that is no number. KS_MONKEY_EVENTS sets the number
 // of events of each generation (here 10^4 classic, 5 x 10^3 second; tools/soak runs 10^6 each),
 // KS_MONKEY_SEED the seed.
 #include <fmt/format.h>
@@ -53,7 +54,7 @@ class Monkey {
 
   struct Counts {
     long events = 0, clicks = 0, keys = 0, pointer = 0, touches = 0, calls = 0, calls_refused = 0, loads = 0,
-         levels = 0, quits = 0;
+         levels = 0;
   };
 
   void step() {
@@ -241,6 +242,19 @@ LevelLauncher second_levels(int& count) {
   };
 }
 
+// The first rigid body whose placement or velocity holds no number, by name; empty when none does.
+std::string body_without_number(Engine& e) {
+  std::string found;
+  e.for_each_object([&](GameObject& o) {
+    if (!found.empty()) return;
+    const Rigidbody* rb = o.get_component<Rigidbody>();
+    if (!rb) return;
+    const Vec3 p = o.position(), v = rb->velocity();
+    if (!std::isfinite(p.x + p.y + p.z + v.x + v.y + v.z)) found = std::string(o.name());
+  });
+  return found;
+}
+
 class MonkeySuite : public ::testing::TestWithParam<Played> {};
 
 TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
@@ -258,7 +272,9 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
   int offered = 0;
   LevelLauncher launch = played.generation == Generation::Second ? second_levels(offered) : classic_levels(offered);
 
-  long frames = 0, scenes = 0;
+  long frames = 0, scenes = 0, quits = 0;
+  long no_number_at = -1;  // the frame a body was first seen holding no number
+  std::string no_number_body;
   {
     Engine e;
     PhysicsWorld physics;
@@ -283,7 +299,15 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
       for (int k = std::uniform_int_distribution<int>(0, 3)(pace); k > 0 && i < events; --k, ++i) monkey.step();
       e.frame(1.0f / 60.0f);
       ++frames;
-      if (e.quit_requested()) e.load_scene(0);  // the game asked to quit: start over rather than stop
+      if (no_number_at < 0 && frames % 8 == 0) {
+        no_number_body = body_without_number(e);
+        if (!no_number_body.empty()) no_number_at = frames;
+      }
+      if (e.quit_requested()) {  // the game asked to quit: start over rather than stop
+        e.cancel_quit();
+        e.load_scene(0);
+        ++quits;
+      }
       if (std::uniform_int_distribution<int>(0, 999)(pace) == 0) log_reset();  // keep the kept lines bounded
     }
     const int64_t before = e.time().frame_count;
@@ -298,12 +322,14 @@ TEST_P(MonkeySuite, RandomInputAcrossEverySceneAndLevelKeepsTheGameRunning) {
       landed = e.active_scene() && e.active_scene()->build_index() == 0;
     }
     EXPECT_TRUE(landed) << "the scene loads stopped";
+    EXPECT_EQ(no_number_at, -1) << "'" << no_number_body << "' held a position or velocity that is no number";
     const auto& c = monkey.counts();
     std::printf(
         "monkey suite (%s): %ld events (%ld clicks, %ld keys, %ld pointer, %ld touches, %ld calls of which %ld refused "
-        "their argument, %ld scene loads, %ld level starts) over %ld frames, %ld scenes, %d levels\n",
+        "their argument, %ld scene loads, %ld level starts, %ld quits answered by starting over) over %ld frames, %ld "
+        "scenes, %d levels\n",
         played.name, c.events, c.clicks, c.keys, c.pointer, c.touches, c.calls, c.calls_refused, c.loads, c.levels,
-        frames, scenes, offered);
+        quits, frames, scenes, offered);
     stop_game(e);
     e.set_prefs(nullptr);
   }

@@ -1,12 +1,13 @@
 // The soak: a long headless session that cycles through every offered level of a generation (the
 // classic levels; the second generation's driving and parking courses), starting each, driving it a
 // while and completing it. After the first cycle the process's memory, open files, threads and live
-// sequences are taken as the baseline; at the end memory must be within 5 % of it and the others no
-// higher. KS_SOAK_GAME_SECONDS sets the game time of each generation (here two cycles; tools/soak
-// runs two hours).
+// sequences are taken as the baseline; at the end memory (resident, and the heap in use) must be within
+// 5 % of it and the others no higher. KS_SOAK_GAME_SECONDS sets the game time of each generation (here two cycles;
+// tools/soak runs two hours).
 #include <dirent.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,7 @@ namespace {
 
 struct Usage {
   long rss_kb = 0, fds = 0, threads = 0;
+  long heap_kb = 0;  // what the allocator has handed out and not had back
   size_t sequences = 0;
 };
 
@@ -54,6 +56,8 @@ Usage usage(Engine& e) {
   }
   for (const auto& entry : fs::directory_iterator("/proc/self/fd")) (void)entry, ++u.fds;
   u.sequences = e.sequences().live_count();
+  const struct mallinfo2 m = mallinfo2();
+  u.heap_kb = long((m.uordblks + m.hblkhd) / 1024);
   return u;
 }
 
@@ -187,12 +191,15 @@ TEST_P(SoakSuite, CyclingThroughEveryLevelHoldsMemoryFilesThreadsAndSequences) {
     now = usage(e);
     std::printf(
         "soak (%s): %.0f s of game time, %ld cycles of %d levels, %ld level starts, %ld frames; memory %ld kB after "
-        "the first cycle, %ld kB at the end (%+.1f %%); open files %ld -> %ld; threads %ld -> %ld; live sequences %zu "
+        "the first cycle, %ld kB at the end (%+.1f %%); heap in use %ld kB -> %ld kB (%+.1f %%); open files %ld -> "
+        "%ld; threads %ld -> %ld; live sequences %zu "
         "-> %zu; at most %zu sound records and %zu log lines a cycle\n",
         plan.name, game_seconds, cycles, level_count, starts, frames, baseline.rss_kb, now.rss_kb,
-        100.0 * double(now.rss_kb - baseline.rss_kb) / double(baseline.rss_kb), baseline.fds, now.fds, baseline.threads,
-        now.threads, baseline.sequences, now.sequences, records, lines);
+        100.0 * double(now.rss_kb - baseline.rss_kb) / double(baseline.rss_kb), baseline.heap_kb, now.heap_kb,
+        100.0 * double(now.heap_kb - baseline.heap_kb) / double(baseline.heap_kb), baseline.fds, now.fds,
+        baseline.threads, now.threads, baseline.sequences, now.sequences, records, lines);
     EXPECT_LE(double(now.rss_kb), double(baseline.rss_kb) * 1.05);
+    EXPECT_LE(double(now.heap_kb), double(baseline.heap_kb) * 1.05) << "the heap in use grows";
     EXPECT_LE(now.fds, baseline.fds);
     EXPECT_LE(now.threads, baseline.threads);
     EXPECT_LE(now.sequences, baseline.sequences);

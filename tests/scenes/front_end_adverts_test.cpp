@@ -14,20 +14,14 @@
 #include "game/saved_state/saved_keys.h"
 #include "game/services/adscalling.h"
 #include "platform/ad_gateway.h"
+#include "tests/game/advert_rows.h"
 #include "tests/scenes/screen_fixture.h"
 
 namespace ks::test {
 namespace {
 
 namespace k = saved_keys;
-using Field = std::string adscalling::*;
-
 const std::string kCanvas = "Main_Menu/Main_Menu/Canvas/";
-
-struct Request {
-  Field sw;  // nullptr: made under no switch
-  const char* line;
-};
 
 class MenuAdverts : public ScreenFixture {
  public:
@@ -77,20 +71,6 @@ class MenuAdverts : public ScreenFixture {
   }
 
   /// The requests the layer was asked for, in order, without what became of them ("-> not available").
-  static std::vector<std::string> requests_since(size_t from) {
-    std::vector<std::string> out;
-    const auto lines = log_lines();
-    for (size_t i = from; i < lines.size(); ++i) {
-      const std::string& t = lines[i].text;
-      for (const char* op : {"ads: ShowBanner", "ads: HideBanner", "ads: HideAllBanners", "ads: ShowInterstitial",
-                             "ads: ShowRewarded", "ads: ShowAppOpen"})
-        if (t.starts_with(op)) {
-          out.push_back(t.substr(0, t.find(" ->")));
-          break;
-        }
-    }
-    return out;
-  }
 };
 
 struct Row {
@@ -286,38 +266,28 @@ TEST_F(MenuAdverts, EverySplashProfileAndMenuRequestFollowsItsSwitchAndTheGatewa
 
   for (const Row& row : rows) {
     SCOPED_TRACE(::testing::Message() << "row " << row.name);
-    // The variants: every switch on; each switch of the row off in turn; no gateway at all.
-    std::vector<Field> offs = {nullptr};
-    for (const Request& r : row.requests)
-      if (r.sw && std::find(offs.begin(), offs.end(), r.sw) == offs.end()) offs.push_back(r.sw);
-    for (int gateway = 1; gateway >= 0; --gateway)
-      for (Field off : offs) {
-        if (!gateway && off) continue;
-        SCOPED_TRACE(gateway ? (off ? "one switch off" : "all switches on") : "no gateway");
-        clear();
-        if (gateway) AdGateway::create(AdConfig{});
-        adscalling& sw = row.arrive(*this);
-        if (off) sw.*off = "False";
-        const size_t from = log_lines().size();
-        row.trigger(*this);
-        const bool notice_at_once = row.rewarded && shown(kCanvas + "Ad_Not_available");
-        run(row.wait);
+    for (const AdVariant& v : ad_variants(row.requests)) {
+      SCOPED_TRACE(v.name());
+      clear();
+      if (v.gateway) AdGateway::create(AdConfig{});
+      adscalling& sw = row.arrive(*this);
+      if (v.off) sw.*v.off = "False";
+      const size_t from = log_lines().size();
+      row.trigger(*this);
+      const bool notice_at_once = row.rewarded && shown(kCanvas + "Ad_Not_available");
+      run(row.wait);
 
-        std::vector<std::string> expected;
-        if (gateway)
-          for (const Request& r : row.requests)
-            if (r.sw != off || !r.sw) expected.push_back(r.line);
-        EXPECT_EQ(requests_since(from), expected);
+      EXPECT_EQ(requests_logged(from), expected_requests(row.requests, v));
 
-        if (row.rewarded) {
-          // Switched off, the menu's notice answers at once, and no advert means no reward.
-          EXPECT_EQ(notice_at_once, off != nullptr);
-          run(AdGateway::kRewardWatchSeconds + 0.3f);
-          if (AdGateway* ads = AdGateway::instance(); ads && ads->overlay() != AdGateway::Overlay::None) ads->close();
-          frames(1);
-          EXPECT_EQ(row.rewarded(*this), gateway && !off);
-        }
+      if (row.rewarded) {
+        // Switched off, the menu's notice answers at once, and no advert means no reward.
+        EXPECT_EQ(notice_at_once, v.off != nullptr);
+        run(AdGateway::kRewardWatchSeconds + 0.3f);
+        if (AdGateway* ads = AdGateway::instance(); ads && ads->overlay() != AdGateway::Overlay::None) ads->close();
+        frames(1);
+        EXPECT_EQ(row.rewarded(*this), v.gateway && !v.off);
       }
+    }
   }
 }
 

@@ -15,23 +15,15 @@
 
 namespace ks {
 
-namespace {
-PrefsStore* store() { return has_engine() && engine().has_prefs() ? &engine().prefs() : nullptr; }
-int get_int(std::string_view key) {
-  PrefsStore* p = store();
-  return p ? p->get_int(key) : 0;
-}
-void set_int(std::string_view key, int v) {
-  if (PrefsStore* p = store()) p->set_int(key, v);
-}
-}  // namespace
+using saved_keys::save_int;
+using saved_keys::saved_int;
 
 void add_user_coins(int64_t delta) {
   // Saturating, as the classic points are: a balance at the top of its counter stays there instead
   // of wrapping round to a debt.
   const int32_t step =
       int32_t(std::clamp<int64_t>(delta, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-  set_int(saved_keys::User_Coin, saved_keys::saturating_add(get_int(saved_keys::User_Coin), step));
+  save_int(saved_keys::User_Coin, saved_keys::saturating_add(saved_int(saved_keys::User_Coin), step));
 }
 
 GamePlay::GamePlay() {
@@ -67,10 +59,10 @@ void GamePlay::on_destroyed() {
   if (GP == this) GP = nullptr;
 }
 
-int GamePlay::mode() { return get_int(saved_keys::SelectedMode); }
+int GamePlay::mode() { return saved_int(saved_keys::SelectedMode); }
 
 GameObject* GamePlay::driven_car() const {
-  const int v = get_int(saved_keys::SelectedVehicle);
+  const int v = saved_int(saved_keys::SelectedVehicle);
   const ObjRef* car = entry_or_log(Vehicles, v, "GamePlay", "Vehicles");
   return car ? car->get() : nullptr;
 }
@@ -81,11 +73,11 @@ void GamePlay::hide_life(int index) {
 
 void GamePlay::on_created() {
   engine().set_time_scale(1.0f);
-  currentlevelmode0 = get_int(saved_keys::selected_level_key(mode()));
+  currentlevelmode0 = saved_int(saved_keys::selected_level_key(mode()));
   GP = this;
   // Left to this game: the latch would otherwise stay set after the first level lost for lack of
   // lives, and no later level could be lost that way.
-  set_int(saved_keys::Fail, 0);
+  save_int(saved_keys::Fail, 0);
   gamestart();
 }
 
@@ -93,7 +85,7 @@ void GamePlay::on_start() {
   const int m = mode();
   if (m != 0 && m != 1) return;
   show(m == 0 ? instructionpanel : letsbegintherace);
-  currentlevelmode0 = get_int(saved_keys::selected_level_key(m));
+  currentlevelmode0 = saved_int(saved_keys::selected_level_key(m));
   if (Text* t = levelindex.get()) t->text = std::to_string(currentlevelmode0 + 1);
   if (m == 1) {
     show(rcccanvas);
@@ -188,9 +180,9 @@ void GamePlay::GameRestart() {
 void GamePlay::GameComplete() {
   const int m = mode();
   const std::string unlock_key = saved_keys::total_level_unlock_key(m);
-  if (currentlevelmode0 == get_int(unlock_key)) {
-    set_int(unlock_key, saved_keys::saturating_add(get_int(unlock_key), 1));
-    add_user_coins(int64_t(1000) * get_int(saved_keys::selected_level_key(m)));
+  if (currentlevelmode0 == saved_int(unlock_key)) {
+    save_int(unlock_key, saved_keys::saturating_add(saved_int(unlock_key), 1));
+    add_user_coins(int64_t(1000) * saved_int(saved_keys::selected_level_key(m)));
   }
   if (GameObject* car = driven_car()) car->set_active(false);
   show(adspanel);
@@ -213,7 +205,7 @@ void GamePlay::GameNext() {
   if (m != 0 && m != 1) return;
   const size_t count = m == 1 ? levelmode1.size() : levelsmode0.size();
   if (currentlevelmode0 < int(count) - 1) {
-    set_int(saved_keys::selected_level_key(m), currentlevelmode0 + 1);
+    save_int(saved_keys::selected_level_key(m), currentlevelmode0 + 1);
     scene_index = engine().active_scene() ? engine().active_scene()->build_index() : 1;
   } else {
     scene_index = 1;
@@ -281,7 +273,7 @@ void GamePlay::dump(nlohmann::json& entry) const {
                        {"currentlife", currentlife},
                        {"lives_shown", lives_shown},
                        {"time", time},
-                       {"User_Coin", get_int(saved_keys::User_Coin)},
+                       {"User_Coin", saved_int(saved_keys::User_Coin)},
                        {"scene_index", scene_index},
                        {"errorhot", shown(errorhot)},
                        {"errorgreen", shown(errorgreen)},

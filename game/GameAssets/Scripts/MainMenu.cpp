@@ -11,16 +11,8 @@
 
 namespace ks {
 
-namespace {
-PrefsStore* store() { return has_engine() && engine().has_prefs() ? &engine().prefs() : nullptr; }
-int get_int(std::string_view key) {
-  PrefsStore* p = store();
-  return p ? p->get_int(key) : 0;
-}
-void set_int(std::string_view key, int v) {
-  if (PrefsStore* p = store()) p->set_int(key, v);
-}
-}  // namespace
+using saved_keys::save_int;
+using saved_keys::saved_int;
 
 MainMenu::MainMenu() {
   register_op("updateCoins", [this] { updateCoins(); });
@@ -55,15 +47,15 @@ void MainMenu::on_start() {
   engine().set_time_scale(1.0f);
   mm = this;
   show(mainenv);
-  currentvehicle = get_int(saved_keys::SelectedVehicle);
-  set_int(saved_keys::buyed_vehicle_key(0), 1);
+  currentvehicle = saved_int(saved_keys::SelectedVehicle);
+  save_int(saved_keys::buyed_vehicle_key(0), 1);
   if (const ObjRef* v = entry_or_log(vehicles, currentvehicle, "MainMenu", "vehicles")) show(*v);
   updateCoins();
   Activate_Panel(0);
 }
 
 void MainMenu::updateCoins() {
-  const int coins = get_int(saved_keys::User_Coin);
+  const int coins = saved_int(saved_keys::User_Coin);
   for (const Ref<Text>& t : UserCoins)
     if (Text* text = t.get()) text->text = std::to_string(coins);
   Total_Coins = coins;
@@ -83,14 +75,14 @@ void MainMenu::Open_External_Url(const std::string& url) { device::open_url(url)
 void MainMenu::Quit() { device::quit(); }
 
 void MainMenu::Select_Mode(int Mode_Index) {
-  set_int(saved_keys::SelectedMode, Mode_Index);
-  totalunlocklevel = get_int(saved_keys::total_level_unlock_key(Mode_Index));
+  save_int(saved_keys::SelectedMode, Mode_Index);
+  totalunlocklevel = saved_int(saved_keys::total_level_unlock_key(Mode_Index));
   Check_Unlock_or_NotUnlock_level();
   log_info("{}", totalunlocklevel);
 }
 
 void MainMenu::Check_Unlock_or_NotUnlock_level() {
-  const int m = get_int(saved_keys::SelectedMode);
+  const int m = saved_int(saved_keys::SelectedMode);
   if (m != 0 && m != 1) return;
   const std::vector<ObjRef>& buttons = m == 0 ? Levels : LevelsParking;
   const int T = totalunlocklevel;
@@ -108,10 +100,10 @@ void MainMenu::Check_Unlock_or_NotUnlock_level() {
 }
 
 void MainMenu::Select_Level(int Level_Index) {
-  set_int(saved_keys::selected_level_key(get_int(saved_keys::SelectedMode)), Level_Index);
+  save_int(saved_keys::selected_level_key(saved_int(saved_keys::SelectedMode)), Level_Index);
 }
 
-void MainMenu::Select_Vehicle() { set_int(saved_keys::SelectedVehicle, currentvehicle); }
+void MainMenu::Select_Vehicle() { save_int(saved_keys::SelectedVehicle, currentvehicle); }
 
 void MainMenu::Left_Vehicle() {
   if (vehicles.empty()) return;
@@ -143,7 +135,7 @@ void MainMenu::show_vehicle() {
 }
 
 void MainMenu::Check_Buy_or_NotBuy_Vehicle() {
-  const bool owned = get_int(saved_keys::buyed_vehicle_key(currentvehicle)) == 1;
+  const bool owned = saved_int(saved_keys::buyed_vehicle_key(currentvehicle)) == 1;
   set_shown(select_vehicle_button, owned);
   set_shown(buy_vehicle_button, !owned);
   log_info(owned ? "buy" : "not buy");
@@ -158,8 +150,8 @@ void MainMenu::Buy_Vehicle() {
   const int* price = entry_or_log(vehicle_price, currentvehicle, "MainMenu", "vehicle_price");
   if (!price) return;
   if (*price < Total_Coins) {
-    set_int(saved_keys::User_Coin, Total_Coins - *price);
-    set_int(saved_keys::buyed_vehicle_key(currentvehicle), 1);
+    save_int(saved_keys::User_Coin, Total_Coins - *price);
+    save_int(saved_keys::buyed_vehicle_key(currentvehicle), 1);
     Check_Buy_or_NotBuy_Vehicle();
     updateCoins();
   } else {
@@ -179,7 +171,7 @@ void MainMenu::activefirstvehicle() {
 
 void MainMenu::Load_Main_To_Gameplay() {
   show(loading_panel);
-  const int m = get_int(saved_keys::SelectedMode);
+  const int m = saved_int(saved_keys::SelectedMode);
   if (m == 0)
     invoke("load", 2.0f);
   else if (m == 1)
