@@ -12,8 +12,7 @@ namespace {
 constexpr int kCallbackFrames = 512;
 
 ks::AudioClip long_clip() {
-  ks::AudioClip c{"bed", std::vector<float>(size_t(ks::kAudioRate) * 10, 0.01f)};
-  return c;
+  return ks::AudioClip::from_levels("bed", std::vector<float>(size_t(ks::kAudioRate) * 10, 0.01f));
 }
 
 void BM_MixCallback(benchmark::State& state) {
@@ -36,7 +35,7 @@ BENCHMARK(BM_MixCallback)->Arg(0)->Arg(8)->Arg(32)->Arg(ks::AudioMixer::kMaxVoic
 // A busy frame on the game side: a dozen one-shots and volume writes, then the callback that takes them.
 void BM_CommandsThenMix(benchmark::State& state) {
   ks::AudioMixer m;
-  ks::AudioClip click{"click", std::vector<float>(2205, 0.1f)};
+  const ks::AudioClip click = ks::AudioClip::from_levels("click", std::vector<float>(2205, 0.1f));
   std::vector<ks::SourceId> ids;
   for (int i = 0; i < 12; ++i) ids.push_back(m.add_source());
   std::vector<float> out(2 * kCallbackFrames);

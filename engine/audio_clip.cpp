@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -47,46 +48,71 @@ Format parse_format(std::span<const uint8_t> chunk, std::string_view source) {
   return f;
 }
 
-std::vector<float> to_mono(std::span<const uint8_t> data, const Format& f) {
-  const size_t bytes_per_frame = size_t(f.channels) * (f.bits / 8);
+// One channel of a frame as a 16-bit sample (8-bit WAV is unsigned; its steps are 256 of ours).
+int16_t read_sample(const uint8_t* p, uint16_t bits) {
+  return bits == 8 ? int16_t((int(*p) - 128) * 256) : int16_t(read_u16(p));
+}
+
+std::vector<int16_t> to_mono(std::span<const uint8_t> data, const Format& f) {
+  const size_t bytes_per_sample = f.bits / 8;
+  const size_t bytes_per_frame = size_t(f.channels) * bytes_per_sample;
   const size_t frames = data.size() / bytes_per_frame;
-  std::vector<float> out(frames);
+  std::vector<int16_t> out(frames);
   const uint8_t* p = data.data();
-  for (size_t i = 0; i < frames; ++i) {
-    float sum = 0.0f;
-    for (int c = 0; c < f.channels; ++c) {
-      if (f.bits == 8) {
-        sum += (float(*p) - 128.0f) / 128.0f;  // 8-bit WAV is unsigned
-        p += 1;
-      } else {
-        sum += float(int16_t(read_u16(p))) / 32768.0f;
-        p += 2;
-      }
+  for (size_t i = 0; i < frames; ++i, p += bytes_per_frame) {
+    if (f.channels == 1) {
+      out[i] = read_sample(p, f.bits);
+    } else {
+      // The mean of the two channels, rounded to the nearest step (halves away from zero).
+      const int sum = int(read_sample(p, f.bits)) + int(read_sample(p + bytes_per_sample, f.bits));
+      out[i] = int16_t(sum >= 0 ? (sum + 1) / 2 : (sum - 1) / 2);
     }
-    out[i] = sum / float(f.channels);
   }
   return out;
 }
 
-std::vector<float> resample(const std::vector<float>& in, uint32_t rate) {
+std::vector<int16_t> resample(std::vector<int16_t> in, uint32_t rate) {
   if (rate == uint32_t(kAudioRate) || in.empty()) return in;
   const double step = double(rate) / double(kAudioRate);
   const size_t frames = std::max<size_t>(1, size_t(std::llround(double(in.size()) / step)));
-  std::vector<float> out(frames);
+  std::vector<int16_t> out(frames);
   const size_t last = in.size() - 1;
   for (size_t i = 0; i < frames; ++i) {
     const double pos = double(i) * step;
     const size_t i0 = std::min(size_t(pos), last);
     const size_t i1 = std::min(i0 + 1, last);
     const float t = float(pos - double(i0));
-    out[i] = in[i0] + (in[i1] - in[i0]) * t;
+    const float a = float(in[i0]);
+    // Between two samples, so always within range.
+    out[i] = int16_t(std::lround(a + (float(in[i1]) - a) * t));
   }
   return out;
 }
 
 }  // namespace
 
-AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::string_view source) {
+int16_t sample_of_level(float level) {
+  if (std::isnan(level)) return 0;
+  const double scaled = std::clamp(double(level) * 32768.0, double(INT16_MIN), double(INT16_MAX));
+  return int16_t(std::lround(scaled));
+}
+
+AudioClip AudioClip::from_levels(std::string name, std::span<const float> levels) {
+  AudioClip clip;
+  clip.name = std::move(name);
+  clip.samples.reserve(levels.size());
+  for (float l : levels) clip.samples.push_back(sample_of_level(l));
+  return clip;
+}
+
+namespace {
+
+struct WavLayout {
+  Format format;
+  std::span<const uint8_t> data;
+};
+
+WavLayout parse_wav(std::span<const uint8_t> bytes, std::string_view source) {
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     fail(source, "not a RIFF/WAVE file");
   std::optional<Format> format;
@@ -117,10 +143,29 @@ AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::stri
   if (double(frames) / double(format->rate) > double(kMaxClipSeconds))
     fail(source, fmt::format("{:.0f} s long; sounds may last at most {:.0f} s", double(frames) / double(format->rate),
                              double(kMaxClipSeconds)));
+  return {*format, data};
+}
+
+// What to_mono and resample make of the layout, counted.
+size_t decoded_frames(const WavLayout& w) {
+  const size_t in = w.data.size() / (size_t(w.format.channels) * (w.format.bits / 8));
+  if (w.format.rate == uint32_t(kAudioRate) || in == 0) return in;
+  const double step = double(w.format.rate) / double(kAudioRate);
+  return std::max<size_t>(1, size_t(std::llround(double(in) / step)));
+}
+
+}  // namespace
+
+AudioClip decode_wav(std::span<const uint8_t> bytes, std::string name, std::string_view source) {
+  const WavLayout w = parse_wav(bytes, source);
   AudioClip clip;
   clip.name = std::move(name);
-  clip.samples = resample(to_mono(data, *format), format->rate);
+  clip.samples = resample(to_mono(w.data, w.format), w.format.rate);
   return clip;
+}
+
+int wav_frames(std::span<const uint8_t> bytes, std::string_view source) {
+  return int(decoded_frames(parse_wav(bytes, source)));
 }
 
 AudioClip load_wav(const std::filesystem::path& file) {
@@ -137,12 +182,35 @@ const std::filesystem::path& ClipLibrary::dir() {
   return m_dir;
 }
 
+bool AudioClip::ready() const {
+  if (unread_file.empty()) return true;
+  const std::filesystem::path file = std::move(unread_file);
+  unread_file.clear();
+  unread_frames = 0;
+  try {
+    samples = load_wav(file).samples;
+    return true;
+  } catch (const std::exception& e) {
+    // Changed or removed since it was checked: silence rather than a stop of the game.
+    log_error("sound '{}' not played: {}; it plays as silence", name, e.what());
+  }
+  samples.clear();
+  return false;
+}
+
 const AudioClip* ClipLibrary::get(std::string_view name) {
   if (auto it = m_clips.find(name); it != m_clips.end()) return it->second.get();
   std::unique_ptr<AudioClip> clip;
   try {
-    clip = std::make_unique<AudioClip>(load_wav(dir() / (std::string(name) + ".wav")));
+    const std::filesystem::path file = dir() / (std::string(name) + ".wav");
+    std::vector<uint8_t> bytes;
+    if (auto err = read_file_bytes(file, kMaxWavBytes, bytes))
+      throw AudioError(fmt::format("{}: {}", file.string(), *err));
+    const int frames = wav_frames(bytes, file.string());
+    clip = std::make_unique<AudioClip>();
     clip->name = std::string(name);
+    clip->unread_file = file;
+    clip->unread_frames = frames;
   } catch (const AudioError& e) {
     log_error("sound '{}' not loaded: {}; it will play as silence", name, e.what());
   } catch (const std::exception& e) {

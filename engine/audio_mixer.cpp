@@ -67,12 +67,13 @@ void AudioMixer::play(SourceId id, const AudioClip* clip, bool loop) {
   if (!check(id)) return;
   MainSlot& m = m_main[id.index];
   m.paused = false;
+  if (clip != nullptr) clip->ready();  // read before the audio thread can see it
   push(Op::Play, id.index, clip, 0.0f, loop);
   if (clip != nullptr && clip->frames() > 0) m.start_seq = m_seq;
 }
 
 void AudioMixer::play_one_shot(SourceId id, const AudioClip* clip, float volume_scale) {
-  if (!check(id) || clip == nullptr || clip->frames() == 0) return;
+  if (!check(id) || clip == nullptr || !clip->ready() || clip->frames() == 0) return;
   push(Op::OneShot, id.index, clip, std::max(0.0f, volume_scale));
   m_main[id.index].start_seq = m_seq;
 }
@@ -165,7 +166,7 @@ void AudioMixer::apply(const Command& c) {
     case Op::Play: {
       s.paused = false;
       s.loop = c.flag;
-      if (c.clip == nullptr || c.clip->frames() == 0) {
+      if (c.clip == nullptr || c.clip->samples.empty()) {
         if (s.main_voice >= 0) stop_voice(s.main_voice);
         break;
       }
@@ -214,8 +215,10 @@ void AudioMixer::apply(const Command& c) {
 // Off the recorded rate: linear interpolation between neighbouring samples, the neighbour past a
 // looping clip's end taken from its start so the seam stays smooth.
 void AudioMixer::advance_pitched(Voice& v, const Slot& s, float* out, int frames) {
-  const float gain = s.volume * v.scale * m_listener_volume.load(std::memory_order_relaxed);
-  const std::vector<float>& src = v.clip->samples;
+  // Stored samples count steps; the step is a power of two, so scaling the gain rather than each
+  // sample gives the same floats.
+  const float gain = s.volume * v.scale * m_listener_volume.load(std::memory_order_relaxed) * kSampleStep;
+  const std::vector<int16_t>& src = v.clip->samples;
   const int length = int(src.size());
   const bool wraps = v.main && s.loop;
   const float step = s.pitch;
@@ -240,7 +243,8 @@ void AudioMixer::advance_pitched(Voice& v, const Slot& s, float* out, int frames
   for (int i = 0; i < frames; ++i) {
     if (out != nullptr) {
       const int next = v.pos + 1 < length ? v.pos + 1 : (wraps ? 0 : v.pos);
-      const float x = (src[size_t(v.pos)] + (src[size_t(next)] - src[size_t(v.pos)]) * v.frac) * gain;
+      const float a = float(src[size_t(v.pos)]);
+      const float x = (a + (float(src[size_t(next)]) - a) * v.frac) * gain;
       out[2 * size_t(i)] += x;
       out[2 * size_t(i) + 1] += x;
     }
@@ -263,17 +267,17 @@ void AudioMixer::advance(Voice& v, const Slot& s, float* out, int frames) {
     advance_pitched(v, s, out, frames);
     return;
   }
-  const float gain = s.volume * v.scale * m_listener_volume.load(std::memory_order_relaxed);
-  const std::vector<float>& src = v.clip->samples;
+  const float gain = s.volume * v.scale * m_listener_volume.load(std::memory_order_relaxed) * kSampleStep;
+  const std::vector<int16_t>& src = v.clip->samples;
   const int length = int(src.size());
   int done = 0;
   while (done < frames) {
     const int n = std::min(frames - done, length - v.pos);
     if (out != nullptr) {
       float* o = out + 2 * size_t(done);
-      const float* in = src.data() + v.pos;
+      const int16_t* in = src.data() + v.pos;
       for (int i = 0; i < n; ++i) {
-        const float x = in[i] * gain;
+        const float x = float(in[i]) * gain;
         o[2 * i] += x;
         o[2 * i + 1] += x;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
@@ -267,6 +268,77 @@ void MeshRenderer::on_disabled() {
   list[m_live_slot]->m_live_slot = m_live_slot;
   list.pop_back();
   m_live_slot = SIZE_MAX;
+}
+
+std::vector<MeshPart>& MeshParts::own_copy() {
+  m_list = m_list ? std::make_shared<std::vector<MeshPart>>(*m_list) : std::make_shared<std::vector<MeshPart>>();
+  return *m_list;
+}
+
+namespace {
+
+bool same_part(const MeshPart& a, const MeshPart& b) {
+  return a.shape == b.shape && a.material == b.material && std::memcmp(&a.local, &b.local, sizeof(Mat4)) == 0;
+}
+
+// Lists alike are rare enough apart that their length and their first and last parts tell most of
+// them apart; the full comparison settles the rest. (Hashing every part cost more than the sharing.)
+size_t hash_parts(const std::vector<MeshPart>& parts) {
+  size_t h = parts.size();
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2); };
+  for (const MeshPart* p : {&parts.front(), &parts.back()}) {
+    mix(size_t(p->shape));
+    mix(size_t(uint32_t(p->material)));
+    uint64_t bits[8];
+    std::memcpy(bits, &p->local, sizeof bits);
+    for (uint64_t b : bits) mix(size_t(b));
+  }
+  return h;
+}
+
+}  // namespace
+
+void share_identical_parts(const std::vector<MeshRenderer*>& renderers) {
+  using List = std::shared_ptr<std::vector<MeshPart>>;
+  // Sorted by hash (then by order, so the first of a kind keeps its storage): each run of one hash
+  // is a handful of lists to compare.
+  struct Entry {
+    size_t hash;
+    size_t order;
+    List* list;
+  };
+  std::vector<Entry> entries;
+  entries.reserve(renderers.size());
+  for (MeshRenderer* r : renderers) {
+    List& list = r->parts.m_list;
+    if (list && !list->empty()) entries.push_back({hash_parts(*list), entries.size(), &list});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.hash != b.hash ? a.hash < b.hash : a.order < b.order; });
+  std::vector<List> kept;
+  for (size_t run = 0; run < entries.size();) {
+    size_t end = run;
+    while (end < entries.size() && entries[end].hash == entries[run].hash) ++end;
+    kept.clear();
+    for (size_t i = run; i < end; ++i) {
+      List& list = *entries[i].list;
+      auto same = std::find_if(kept.begin(), kept.end(), [&](const List& k) {
+        return k == list || (k->size() == list->size() && std::equal(k->begin(), k->end(), list->begin(), same_part));
+      });
+      if (same != kept.end()) {
+        list = *same;
+        continue;
+      }
+      if (list->capacity() != list->size()) {
+        if (list.use_count() > 1)
+          list = std::make_shared<std::vector<MeshPart>>(*list);  // the copy is exactly sized
+        else
+          list->shrink_to_fit();
+      }
+      kept.push_back(list);
+    }
+    run = end;
+  }
 }
 
 // ------------------------------------------------------------------------------------------------ Light

@@ -130,6 +130,41 @@ struct MeshPart {
   int material = 0;
 };
 
+class MeshRenderer;
+
+/// The parts of one renderer, read like a vector. Renderers with identical parts (the same tree, the
+/// same cone) can share one exactly sized copy (share_identical_parts); a write to a shared list
+/// first gives it a copy of its own, so sharing never shows.
+class MeshParts {
+ public:
+  MeshParts() = default;
+
+  const MeshPart* begin() const { return m_list ? m_list->data() : nullptr; }
+  const MeshPart* end() const { return begin() + size(); }
+  size_t size() const { return m_list ? m_list->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const MeshPart& operator[](size_t i) const { return (*m_list)[i]; }
+  const MeshPart& back() const { return m_list->back(); }
+  MeshPart& operator[](size_t i) { return own()[i]; }
+  MeshPart& back() { return own().back(); }
+  void push_back(const MeshPart& part) { own().push_back(part); }
+  void clear() {
+    if (m_list && m_list.use_count() == 1)
+      m_list->clear();  // keeps its storage for the parts that usually follow
+    else
+      m_list.reset();
+  }
+
+  /// Whether another renderer reads the same storage.
+  bool shared() const { return m_list && m_list.use_count() > 1; }
+
+ private:
+  friend void share_identical_parts(const std::vector<MeshRenderer*>& renderers);
+  std::vector<MeshPart>& own() { return m_list && m_list.use_count() == 1 ? *m_list : own_copy(); }
+  std::vector<MeshPart>& own_copy();
+  std::shared_ptr<std::vector<MeshPart>> m_list;
+};
+
 /// Draws its parts at its object's placement. Several parts make a composed model (a car body, its
 /// lamps); a part's material slot picks from `materials`.
 class MeshRenderer : public Component {
@@ -139,7 +174,7 @@ class MeshRenderer : public Component {
   ~MeshRenderer() override;
   std::string_view type_name() const override { return "MeshRenderer"; }
 
-  std::vector<MeshPart> parts;
+  MeshParts parts;
   std::vector<std::shared_ptr<Material>> materials;
 
   /// Adds a part placed relative to the object.
@@ -164,6 +199,10 @@ class MeshRenderer : public Component {
   std::vector<bool> m_own;
   size_t m_live_slot = SIZE_MAX;
 };
+
+/// Once a scene is built: renderers whose parts are the same (bit for bit) read one copy of them,
+/// stored in exactly its size. Nothing drawn changes.
+void share_identical_parts(const std::vector<MeshRenderer*>& renderers);
 
 // ------------------------------------------------------------------------------------------------ Light
 

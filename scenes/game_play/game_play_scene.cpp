@@ -480,6 +480,11 @@ void build_game_play(Scene& s, const ClassicLevels& data) {
   // One ground for every level: each level paints its own surface over it.
   GameObject& ground = s.create("World_Ground");
   ground.add_component<BoxCollider>(Vec3(3000.0f, 1.0f, 3000.0f), Vec3(0.0f, -0.5f, 0.0f));
+
+  // Every level's trees, cones and lamps are built alike: one copy of each model's parts is enough.
+  std::vector<MeshRenderer*> renderers;
+  for (const auto& root : s.roots()) root->get_components_in_children(renderers, true);
+  share_identical_parts(renderers);
 }
 
 }  // namespace ks

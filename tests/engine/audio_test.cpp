@@ -1,6 +1,6 @@
 // Sound: WAV decoding, the clip library, the mixer's voices, the null backend and the AudioSource
-// component. Clips made in code hold constant levels or ramps so a mixed frame says exactly which
-// voices sounded and where they were.
+// component. Clips made in code hold constant levels or ramps, all whole numbers of the stored
+// sample's step, so a mixed frame says exactly which voices sounded and where they were.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -89,15 +89,19 @@ std::vector<uint8_t> make_wav(const WavFormat& s, int frames, F sample, bool ext
   return b;
 }
 
+// A constant level; the levels the tests pick are whole steps (binary fractions), so sums of them
+// mix exactly.
 AudioClip dc_clip(std::string name, float level, int frames) {
-  return AudioClip{std::move(name), std::vector<float>(size_t(frames), level)};
+  EXPECT_EQ(float(sample_of_level(level)) * kSampleStep, level) << "a fixture level must be a whole step";
+  return AudioClip::from_levels(std::move(name), std::vector<float>(size_t(frames), level));
 }
 
-// Sample i is i / 1000, so a mixed value tells the voice's position.
+// One ramp step a frame: frame i holds i / 1024, so a mixed value tells the voice's position.
+constexpr float kRampStep = 1.0f / 1024.0f;
 AudioClip ramp_clip(std::string name, int frames) {
-  AudioClip c{std::move(name), {}};
-  for (int i = 0; i < frames; ++i) c.samples.push_back(float(i) / 1000.0f);
-  return c;
+  std::vector<float> levels;
+  for (int i = 0; i < frames; ++i) levels.push_back(float(i) * kRampStep);
+  return AudioClip::from_levels(std::move(name), levels);
 }
 
 // Mixes frames and returns the left channel (the right one must match it: the mix is mono).
@@ -156,12 +160,13 @@ TEST_P(WavDecode, DownmixesAndResamplesToTheDeviceRate) {
 
   const double step = double(c.format.rate) / kAudioRate;
   EXPECT_EQ(clip.frames(), std::lround(c.frames / step));
+  EXPECT_EQ(wav_frames(bytes, "mem.wav"), clip.frames()) << "the length known before decoding";
   EXPECT_NEAR(clip.length(), double(c.frames) / c.format.rate, 1.0 / kAudioRate);
   const double tolerance = c.format.bits == 8 ? 1.5 / 128.0 : 2.0 / 32768.0;
   const double gain = c.format.channels == 2 ? 0.75 : 1.0;
   for (int i = 0; i < clip.frames(); i += 7) {
     const double pos = std::min(i * step, double(c.frames - 1));
-    EXPECT_NEAR(clip.samples[size_t(i)], gain * (pos / c.frames - 0.5), tolerance) << c.what << " frame " << i;
+    EXPECT_NEAR(clip.level(i), gain * (pos / c.frames - 0.5), tolerance) << c.what << " frame " << i;
   }
 }
 
@@ -172,6 +177,55 @@ INSTANTIATE_TEST_SUITE_P(Formats, WavDecode,
                                            DecodeCase{"stereo8_48000", {1, 2, 48000, 8}, 4800},
                                            DecodeCase{"mono16_96000", {1, 1, 96000, 16}, 9600}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A clip keeps 16-bit samples: a 16-bit mono file at the device rate (every shipped sound) is kept
+// sample for sample, 8-bit samples become whole multiples of 256, and a stereo frame keeps the
+// mean of its channels rounded to the nearest step.
+TEST(WavSamples, SixteenBitMonoIsKeptExactlyAndOtherLayoutsToTheNearestStep) {
+  struct Case {
+    const char* what;
+    WavFormat format;
+    std::vector<std::vector<double>> frames;  // per frame, per channel, as written
+    std::vector<int16_t> expect;
+  };
+  const double s16 = 1.0 / 32767.0;  // make_wav writes 16-bit values as lround(v * 32767)
+  const Case cases[] = {
+      {"mono16",
+       {1, 1, 44100, 16},
+       {{-32767 * s16}, {-1 * s16}, {0.0}, {1 * s16}, {12345 * s16}, {32767 * s16}},
+       {-32767, -1, 0, 1, 12345, 32767}},
+      {"mono8", {1, 1, 44100, 8}, {{-128.0 / 127.0}, {0.0}, {1.0}}, {-32768, 0, 127 * 256}},
+      {"stereo16",
+       {1, 2, 44100, 16},
+       {{1 * s16, 2 * s16}, {-1 * s16, -2 * s16}, {100 * s16, -100 * s16}, {32767 * s16, 32767 * s16}},
+       {2, -2, 0, 32767}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto bytes =
+        make_wav(c.format, int(c.frames.size()), [&](int i, int ch) { return c.frames[size_t(i)][size_t(ch)]; });
+    const AudioClip clip = decode_wav(bytes, "t", "mem.wav");
+    EXPECT_EQ(clip.samples, c.expect);
+    for (int i = 0; i < clip.frames(); ++i) EXPECT_EQ(clip.level(i), float(c.expect[size_t(i)]) / 32768.0f);
+  }
+}
+
+// Levels made in code: rounded to the nearest step, held within the 16-bit range.
+TEST(WavSamples, LevelsBecomeTheNearestSampleWithinRange) {
+  struct Case {
+    float level;
+    int16_t expect;
+  };
+  const Case cases[] = {{0.0f, 0},         {0.5f, 16384},      {-0.5f, -16384},     {1.0f, 32767},
+                        {-1.0f, -32768},   {7.0f, 32767},      {-7.0f, -32768},     {0.1f, 3277},
+                        {1.4f / 32768, 1}, {1.6f / 32768, 2},  {-1.6f / 32768, -2}, {std::nanf(""), 0},
+                        {INFINITY, 32767}, {-INFINITY, -32768}};
+  for (const Case& c : cases) EXPECT_EQ(sample_of_level(c.level), c.expect) << "level " << c.level;
+  const float levels[] = {0.25f, -1.0f, 2.0f};
+  const AudioClip clip = AudioClip::from_levels("made", levels);
+  EXPECT_EQ(clip.name, "made");
+  EXPECT_EQ(clip.samples, (std::vector<int16_t>{8192, -32768, 32767}));
+}
 
 struct BadCase {
   const char* what;
@@ -205,13 +259,19 @@ class WavReject : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(WavReject, ThrowsAnErrorNamingTheFileAndTheReason) {
   const BadCase& c = GetParam();
-  try {
-    decode_wav(c.bytes, "x", "sounds/broken.wav");
-    FAIL() << c.what << " decoded without error";
-  } catch (const AudioError& e) {
-    const std::string msg = e.what();
-    EXPECT_NE(msg.find("sounds/broken.wav"), std::string::npos) << msg;
-    EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+  // The check on first use and the decode on first play refuse the same files for the same reason.
+  for (const bool decode : {true, false}) {
+    try {
+      if (decode)
+        decode_wav(c.bytes, "x", "sounds/broken.wav");
+      else
+        wav_frames(c.bytes, "sounds/broken.wav");
+      FAIL() << c.what << (decode ? " decoded" : " measured") << " without error";
+    } catch (const AudioError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("sounds/broken.wav"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(c.reason), std::string::npos) << msg;
+    }
   }
 }
 
@@ -244,6 +304,7 @@ TEST_F(ClipLibraryTest, LoadsOnFirstUseAndLogsAMissingOrBadClipOnce) {
   EXPECT_EQ(beep->name, "beep");
   EXPECT_EQ(beep->frames(), 441);
   EXPECT_EQ(lib.get("beep"), beep) << "a clip is loaded once and its address stays put";
+  EXPECT_TRUE(beep->samples.empty()) << "its samples wait for its first play";
 
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lib.get("junk"), nullptr);
@@ -254,9 +315,42 @@ TEST_F(ClipLibraryTest, LoadsOnFirstUseAndLogsAMissingOrBadClipOnce) {
   EXPECT_EQ(count_lines_containing("RIFF"), 1) << "the reason is in the line";
 
   // A clip made in code never displaces one that may be playing.
-  const AudioClip* made = lib.add(dc_clip("beep", 0.1f, 10));
+  const AudioClip* made = lib.add(dc_clip("beep", 0.125f, 10));
   EXPECT_EQ(made, beep);
-  EXPECT_EQ(lib.add(dc_clip("tone", 0.1f, 10))->frames(), 10);
+  EXPECT_EQ(lib.add(dc_clip("tone", 0.125f, 10))->frames(), 10);
+}
+
+// A clip's samples are read on its first play, once, and sound as the file says; a file spoiled
+// between the check and the play is one error line and silence, not a crash or a stale clip.
+TEST_F(ClipLibraryTest, SamplesAreReadOnFirstPlayAndASpoiledFileIsSilent) {
+  write_file(dir / "beep.wav", make_wav({}, 441, [](int, int) { return 0.5; }));
+  write_file(dir / "bell.wav", make_wav({}, 441, [](int, int) { return 0.25; }));
+  ClipLibrary lib(dir);
+  const AudioClip* beep = lib.get("beep");
+  const AudioClip* bell = lib.get("bell");
+  ASSERT_NE(beep, nullptr);
+  ASSERT_NE(bell, nullptr);
+  write_file(dir / "bell.wav", {'g', 'o', 'n', 'e'});
+
+  AudioMixer m;
+  const SourceId main = m.add_source(), shots = m.add_source();
+  m.play(main, beep, true);
+  EXPECT_EQ(beep->samples.size(), 441u);
+  EXPECT_TRUE(m.is_playing(main));
+  m.play_one_shot(shots, bell);
+  EXPECT_EQ(count_lines_containing("'bell'"), 1);
+  EXPECT_EQ(bell->frames(), 0);
+  EXPECT_FALSE(m.is_playing(shots));
+  EXPECT_NEAR(render(m, 1)[0], 0.5f, 1.0f / 32768.0f) << "the beep alone";
+  m.play(shots, bell, false);
+  EXPECT_FALSE(m.is_playing(shots));
+  EXPECT_EQ(count_lines_containing("'bell'"), 1) << "reported once";
+
+  // Read once: a second play of the beep does not go back to the file.
+  fs::remove(dir / "beep.wav");
+  m.play_one_shot(shots, beep);
+  EXPECT_NEAR(render(m, 1)[0], 1.0f, 2.0f / 32768.0f);
+  EXPECT_EQ(count_lines_containing("'beep'"), 0);
 }
 
 TEST_F(ClipLibraryTest, AssetsFolderHonoursTheEnvironmentThenFallsBack) {
@@ -275,9 +369,12 @@ TEST_F(ClipLibraryTest, ShippedClipsAllLoad) {
   for (const char* n : names) {
     const AudioClip* c = clips().get(n);
     ASSERT_NE(c, nullptr) << n;
+    const int frames = c->frames();
+    ASSERT_TRUE(c->ready()) << n;
+    EXPECT_EQ(c->frames(), frames) << n << ": the length known before reading is the length read";
     EXPECT_GT(c->length(), 0.03f) << n;
     float peak = 0.0f;
-    for (float s : c->samples) peak = std::max(peak, std::fabs(s));
+    for (int i = 0; i < c->frames(); ++i) peak = std::max(peak, std::fabs(c->level(i)));
     EXPECT_GT(peak, 0.3f) << n;
     EXPECT_LE(peak, 1.0f) << n;
   }
@@ -294,32 +391,32 @@ class MixerTest : public ::testing::Test {
 };
 
 TEST_F(MixerTest, OneShotsOverlapWhilePlayReplacesTheMainClip) {
-  const AudioClip bed = dc_clip("bed", 0.1f, 10000);
-  const AudioClip other = dc_clip("other", 0.05f, 10000);
-  const AudioClip coin = dc_clip("coin", 0.2f, 100);
-  const AudioClip horn = dc_clip("horn", 0.3f, 50);
+  const AudioClip bed = dc_clip("bed", 0.125f, 10000);
+  const AudioClip other = dc_clip("other", 0.0625f, 10000);
+  const AudioClip coin = dc_clip("coin", 0.25f, 100);
+  const AudioClip horn = dc_clip("horn", 0.375f, 50);
 
   m.play(src, &bed, true);
   m.play_one_shot(src, &coin);
   m.play_one_shot(src, &horn);
   auto a = render(m, 50);
-  EXPECT_FLOAT_EQ(a.front(), 0.6f);
-  EXPECT_FLOAT_EQ(a.back(), 0.6f);
+  EXPECT_FLOAT_EQ(a.front(), 0.75f);
+  EXPECT_FLOAT_EQ(a.back(), 0.75f);
   auto b = render(m, 50);
-  EXPECT_FLOAT_EQ(b.front(), 0.3f) << "the horn ended, the coin goes on";
+  EXPECT_FLOAT_EQ(b.front(), 0.375f) << "the horn ended, the coin goes on";
   EXPECT_EQ(m.active_voices(), 1);
 
   // A second coin while the first has 50 frames left: both play.
   m.play_one_shot(src, &coin);
   m.play_one_shot(src, &coin);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.5f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.625f);
 
   // play() swaps the main clip and leaves the one-shots alone.
   m.play(src, &other, true);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.45f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.5625f);
   EXPECT_EQ(m.active_voices(), 3);
   render(m, 200);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.05f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.0625f);
   EXPECT_EQ(m.active_voices(), 1);
 }
 
@@ -329,7 +426,7 @@ TEST_F(MixerTest, PlayRestartsTheMainClipFromItsStart) {
   render(m, 300);
   m.play(src, &ramp, false);
   EXPECT_FLOAT_EQ(render(m, 1)[0], 0.0f);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.001f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], kRampStep);
   EXPECT_EQ(m.active_voices(), 1) << "the restart reuses the main voice";
 }
 
@@ -363,16 +460,16 @@ INSTANTIATE_TEST_SUITE_P(Gains, MixerLevels,
 
 TEST_F(MixerTest, VolumeChangeReachesAPlayingVoiceAndOnlyItsSource) {
   SourceId fx = m.add_source();
-  const AudioClip bed = dc_clip("bed", 0.4f, 10000);
-  const AudioClip click = dc_clip("click", 0.2f, 10000);
+  const AudioClip bed = dc_clip("bed", 0.375f, 10000);
+  const AudioClip click = dc_clip("click", 0.25f, 10000);
   m.play(src, &bed, true);
   m.play_one_shot(fx, &click);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.6f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.625f);
   m.set_volume(fx, 0.0f);  // the effects slider at 0: clicks silent, music on
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.4f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.375f);
   m.set_volume(src, 0.5f);
   m.set_volume(fx, 1.0f);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.4f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.4375f);
 }
 
 TEST_F(MixerTest, LoopWrapsAndAOneShotNeverLoops) {
@@ -381,13 +478,14 @@ TEST_F(MixerTest, LoopWrapsAndAOneShotNeverLoops) {
   m.play_one_shot(m.add_source(), &ramp);
   const auto out = render(m, 250);
   for (int i = 0; i < 250; ++i)
-    EXPECT_FLOAT_EQ(out[size_t(i)], (i % 100) / 1000.0f + (i < 100 ? i / 1000.0f : 0.0f)) << "frame " << i;
+    EXPECT_FLOAT_EQ(out[size_t(i)], float(i % 100) * kRampStep + (i < 100 ? float(i) * kRampStep : 0.0f))
+        << "frame " << i;
   EXPECT_TRUE(m.is_playing(src));
 
   // Loop switched off while playing: the clip runs to its end and stops there.
   m.set_loop(src, false);
   const auto tail = render(m, 100);
-  EXPECT_FLOAT_EQ(tail[49], 0.099f);
+  EXPECT_FLOAT_EQ(tail[49], 99 * kRampStep);
   EXPECT_FLOAT_EQ(tail[50], 0.0f);
   EXPECT_FALSE(m.is_playing(src));
 }
@@ -408,7 +506,7 @@ TEST_F(MixerTest, PitchScalesThePlaybackRate) {
     mx.set_pitch(s, c.pitch);
     mx.play_one_shot(s, &ramp);
     const auto out = render(mx, 10);
-    for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[size_t(i)], float(i) * c.pitch / 1000.0f, 1e-6f) << "frame " << i;
+    for (int i = 0; i < 10; ++i) EXPECT_NEAR(out[size_t(i)], float(i) * c.pitch * kRampStep, 1e-6f) << "frame " << i;
     render(mx, c.ends_after - 11);
     EXPECT_EQ(mx.active_voices(), 1) << "still sounding a frame before its end";
     render(mx, 2);
@@ -419,12 +517,12 @@ TEST_F(MixerTest, PitchScalesThePlaybackRate) {
   m.set_pitch(src, 0.5f);
   m.play(src, &short_ramp, true);
   auto seam = render(m, 200);
-  EXPECT_NEAR(seam[198], 0.099f * 1.0f, 1e-6f) << "the last sample";
-  EXPECT_NEAR(seam[199], 0.099f * 0.5f, 1e-6f) << "half way from the end back to the start";
+  EXPECT_NEAR(seam[198], 99 * kRampStep, 1e-6f) << "the last sample";
+  EXPECT_NEAR(seam[199], 99 * kRampStep * 0.5f, 1e-6f) << "half way from the end back to the start";
   EXPECT_NEAR(render(m, 1)[0], 0.0f, 1e-6f) << "round the seam";
   m.set_pitch(src, 2.0f);
   const auto fast = render(m, 3);
-  EXPECT_NEAR(fast[1] - fast[0], 0.002f, 1e-6f) << "a playing voice takes the new rate";
+  EXPECT_NEAR(fast[1] - fast[0], 2 * kRampStep, 1e-6f) << "a playing voice takes the new rate";
   m.set_pitch(src, 100.0f);
   m.set_pitch(src, std::nanf(""));
   render(m, 10);
@@ -477,8 +575,8 @@ TEST_F(MixerTest, GlobalPauseSilencesEverythingAndResumeContinues) {
   EXPECT_TRUE(m.is_playing(src)) << "a global pause is not a stop";
   EXPECT_TRUE(m.is_playing(fx));
   m.set_paused(false);
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.030f + 0.0f) << "main picks up at frame 30, the one-shot at 0";
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.031f + 0.001f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 30 * kRampStep + 0.0f) << "main picks up at frame 30, the one-shot at 0";
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 31 * kRampStep + kRampStep);
 }
 
 TEST_F(MixerTest, SourcePauseHoldsOnlyThatSource) {
@@ -495,17 +593,17 @@ TEST_F(MixerTest, SourcePauseHoldsOnlyThatSource) {
   EXPECT_FLOAT_EQ(render(m, 20)[0], 0.5f);
   m.unpause(src);
   EXPECT_TRUE(m.is_playing(src));
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.5f + 2 * 0.010f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.5f + 2 * 10 * kRampStep);
 
   // play() on a paused source restarts and unpauses it.
   m.pause(src);
   m.play(src, &ramp, false);
   EXPECT_TRUE(m.is_playing(src));
-  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.5f + 0.0f + 0.011f);
+  EXPECT_FLOAT_EQ(render(m, 1)[0], 0.5f + 0.0f + 11 * kRampStep);
 }
 
 TEST_F(MixerTest, IsPlayingFollowsRequestsBeforeTheAudioThreadSeesThem) {
-  const AudioClip blip = dc_clip("blip", 0.1f, 100);
+  const AudioClip blip = dc_clip("blip", 0.125f, 100);
   EXPECT_FALSE(m.is_playing(src));
   m.play(src, &blip, false);
   EXPECT_TRUE(m.is_playing(src)) << "not mixed yet, but asked for";
@@ -519,7 +617,7 @@ TEST_F(MixerTest, IsPlayingFollowsRequestsBeforeTheAudioThreadSeesThem) {
   EXPECT_FLOAT_EQ(render(m, 1)[0], 0.0f);
   m.play(src, nullptr, false);
   EXPECT_FALSE(m.is_playing(src)) << "a null clip plays nothing";
-  const AudioClip empty{"empty", {}};
+  const AudioClip empty = AudioClip::from_levels("empty", {});
   m.play(src, &empty, true);
   EXPECT_FALSE(m.is_playing(src)) << "an empty clip plays nothing, even looped";
   render(m, 10);
@@ -543,7 +641,7 @@ TEST_F(MixerTest, ARemovedSourceIsSilencedAndItsIdGoesStale) {
 }
 
 TEST_F(MixerTest, OneShotsPastTheVoiceLimitAreDroppedButMusicStillGetsAVoice) {
-  const AudioClip click = dc_clip("click", 0.001f, 1000);
+  const AudioClip click = dc_clip("click", 1.0f / 1024.0f, 1000);
   const AudioClip bed = dc_clip("bed", 0.5f, 1000);
   for (int i = 0; i < AudioMixer::kMaxVoices + 10; ++i) m.play_one_shot(src, &click);
   SourceId music = m.add_source();
@@ -552,7 +650,7 @@ TEST_F(MixerTest, OneShotsPastTheVoiceLimitAreDroppedButMusicStillGetsAVoice) {
   EXPECT_EQ(m.active_voices(), AudioMixer::kMaxVoices);
   EXPECT_EQ(m.dropped_voices(), 10u);
   EXPECT_TRUE(m.is_playing(music));
-  EXPECT_NEAR(render(m, 1)[0], 0.5f + 0.001f * (AudioMixer::kMaxVoices - 1), 1e-5);
+  EXPECT_NEAR(render(m, 1)[0], 0.5f + (AudioMixer::kMaxVoices - 1) / 1024.0f, 1e-5);
 }
 
 // The audio thread mixes flat out while the game thread plays, stops and retunes sources. Nothing
@@ -560,7 +658,7 @@ TEST_F(MixerTest, OneShotsPastTheVoiceLimitAreDroppedButMusicStillGetsAVoice) {
 // (run it under the sanitizer build).
 TEST_F(MixerTest, CommandsFromTheGameThreadSurviveAConcurrentMix) {
   const AudioClip bed = dc_clip("bed", 0.25f, 64);
-  const AudioClip click = dc_clip("click", 0.001f, 32);
+  const AudioClip click = dc_clip("click", 1.0f / 1024.0f, 32);
   std::atomic<bool> done{false};
   std::thread device([&] {
     std::vector<float> buf(2 * 256);

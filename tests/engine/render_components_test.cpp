@@ -104,6 +104,92 @@ TEST_F(RenderComponents, SharedMaterialsChangeEverywhereOwnCopiesDoNot) {
   EXPECT_FALSE(shared->emission_on());
 }
 
+// Models built alike read one copy of their parts once shared; anything different, even one part's
+// slot or a hair's shift, keeps its own; and a write after sharing reaches only its renderer.
+TEST_F(RenderComponents, IdenticalPartsAreSharedAndAWriteStaysWithItsRenderer) {
+  auto model = [&](const char* name) -> MeshRenderer& {
+    auto& r = add_model_renderer(scene->create(name));
+    r.add_part(MeshShape::Cylinder, {0, 1, 0}, {0.4f, 2, 0.4f});
+    r.add_part(MeshShape::Sphere, {0, 2.5f, 0}, Vec3(1.5f), Quat(1, 0, 0, 0), 1);
+    r.add_part(MeshShape::Box, {0.5f, 0, 0}, Vec3(0.2f));
+    return r;
+  };
+  struct Case {
+    const char* what;
+    void (*change)(MeshRenderer&);
+    bool shared;
+  };
+  const Case cases[] = {
+      {"built alike", [](MeshRenderer&) {}, true},
+      {"another slot", [](MeshRenderer& r) { r.parts[1].material = 0; }, false},
+      {"another shape", [](MeshRenderer& r) { r.parts[2].shape = MeshShape::Ramp; }, false},
+      {"a part moved a hair", [](MeshRenderer& r) { r.parts[2].local[3][0] += 1e-6f; }, false},
+      {"a part more",
+       [](MeshRenderer& r) {
+         r.add_part(MeshShape::Box, {0, 0, 0});
+       },
+       false},
+      {"a part fewer",
+       [](MeshRenderer& r) {
+         const MeshPart a = r.parts[0], b = r.parts[1];
+         r.parts.clear();
+         r.parts.push_back(a);
+         r.parts.push_back(b);
+       },
+       false},
+  };
+  MeshRenderer& first = model("first");
+  std::vector<MeshRenderer*> all{&first};
+  for (const Case& c : cases) {
+    MeshRenderer& r = model(c.what);
+    c.change(r);
+    all.push_back(&r);
+  }
+  MeshRenderer& none = add_model_renderer(scene->create("none"));
+  all.push_back(&none);
+  const std::vector<MeshPart> before(first.parts.begin(), first.parts.end());
+  std::vector<std::vector<MeshPart>> each;
+  for (MeshRenderer* r : all) each.emplace_back(r->parts.begin(), r->parts.end());
+
+  share_identical_parts(all);
+  auto same = [](const MeshParts& got, const std::vector<MeshPart>& want) {
+    return got.size() == want.size() &&
+           std::equal(want.begin(), want.end(), got.begin(), [](const MeshPart& a, const MeshPart& b) {
+             return a.shape == b.shape && a.material == b.material && a.local == b.local;
+           });
+  };
+  for (size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(same(all[i]->parts, each[i])) << "renderer " << i;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const MeshParts& p = all[i + 1]->parts;
+    EXPECT_EQ(p.begin() == first.parts.begin(), cases[i].shared) << cases[i].what;
+  }
+  EXPECT_TRUE(none.parts.empty());
+
+  // The one built alike shares with the first; every kind of write parts them again.
+  MeshRenderer& twin = *all[1];
+  ASSERT_TRUE(twin.parts.shared());
+  twin.parts[0].local[3][1] = 9.0f;
+  EXPECT_TRUE(same(first.parts, before));
+  EXPECT_EQ(twin.parts[0].local[3][1], 9.0f);
+  EXPECT_FALSE(first.parts.shared());
+
+  share_identical_parts(all);  // the twin differs now; a third alike shares with the first
+  MeshRenderer& third = model("third");
+  all.push_back(&third);
+  share_identical_parts(all);
+  ASSERT_EQ(third.parts.begin(), first.parts.begin());
+  third.add_part(MeshShape::Quad, {0, 0, 0});
+  EXPECT_EQ(third.parts.size(), 4u);
+  EXPECT_TRUE(same(first.parts, before));
+  MeshRenderer& fourth = model("fourth");
+  all.push_back(&fourth);
+  share_identical_parts(all);
+  ASSERT_EQ(fourth.parts.begin(), first.parts.begin());
+  first.parts.clear();
+  EXPECT_TRUE(first.parts.empty());
+  EXPECT_TRUE(same(fourth.parts, before)) << "clearing one list leaves the others";
+}
+
 TEST_F(RenderComponents, MaterialPropertiesByName) {
   Material m;
   EXPECT_FLOAT_EQ(m.get_float("_Rotation", 7), 7);

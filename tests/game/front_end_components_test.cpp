@@ -53,7 +53,7 @@ TEST_F(FrontEndParts, TypewriterTypesTheLevelsInstructionAtItsLetterSpeed) {
   t.Instructions = {"first level", "Stop at red!"};  // 12 characters
   t.IsSoundPlay = true;
   t.typing = sound;
-  AudioClip keys{"typing", std::vector<float>(44100, 0.1f)};
+  AudioClip keys = AudioClip::from_levels("typing", std::vector<float>(44100, 0.1f));
   t.Typing_Sound = &keys;
   o.set_active(true);
   EXPECT_EQ(text.text, "Stop at red!") << "set when created";
@@ -373,8 +373,8 @@ TEST_F(FrontEndParts, SceneSoundsTakeTheStoredVolumesAndSilenceBeforeAnyWereStor
 
 TEST_F(FrontEndParts, MenuMusicRestartsAndClicksGoToTheEffectsChannel) {
   SoundsManager& sm = sounds();
-  AudioClip menu{"music_menu", std::vector<float>(4410, 0.1f)};
-  AudioClip click{"click", std::vector<float>(441, 0.1f)};
+  AudioClip menu = AudioClip::from_levels("music_menu", std::vector<float>(4410, 0.1f));
+  AudioClip click = AudioClip::from_levels("click", std::vector<float>(441, 0.1f));
   sm.Main_Menu_Music = &menu;
   sm.Btn_Click = &click;
   sm.PlayMM_Music();

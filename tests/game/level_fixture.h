@@ -239,7 +239,9 @@ class LevelTest : public ::testing::Test {
   std::function<void(Game_Manager&)> dress;
 
  private:
-  static AudioClip clip(std::string name) { return AudioClip{std::move(name), std::vector<float>(64, 0.0f)}; }
+  static AudioClip clip(std::string name) {
+    return AudioClip::from_levels(std::move(name), std::vector<float>(64, 0.0f));
+  }
 
   void register_scenes() {
     m_game_play = eng.register_scene("Game_Play", [this](Scene& s) { build(s); });

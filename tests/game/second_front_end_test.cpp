@@ -469,7 +469,7 @@ TEST_F(SecondSettings, EachControlTypeLightsItsButtonAndAnyOtherChangesNothing) 
 }
 
 TEST_F(SecondSettings, OneAudioServiceSurvivesTwoScenesThatEachCarryOne) {
-  AudioClip menu_music{"menu", std::vector<float>(64, 0.0f)};
+  AudioClip menu_music = AudioClip::from_levels("menu", std::vector<float>(64, 0.0f));
   auto scene_with_service = [&](Scene& s) {
     GameObject& o = s.create("SoundManager");
     auto& sm = o.add_component<SoundManager>();

@@ -21,7 +21,7 @@ using namespace ks;
 namespace {
 
 AudioClip dc_clip(std::string name, float level, int frames) {
-  return AudioClip{std::move(name), std::vector<float>(size_t(frames), level)};
+  return AudioClip::from_levels(std::move(name), std::vector<float>(size_t(frames), level));
 }
 
 int count_lines_containing(std::string_view needle) {
