@@ -70,6 +70,7 @@ uniform vec4 u_light_dir[MAX_LIGHTS];    // direction, cosine of the cone's edge
 uniform vec4 u_light_color[MAX_LIGHTS];  // colour x intensity, cosine where the cone is full
 uniform vec3 u_camera;
 uniform vec3 u_camera_forward;
+uniform int u_light_slots;  // kMaxLightsPerObject, as a uniform (see main)
 // Few varyings: a software rasteriser sets every one up per triangle. The view depth stands in for the
 // distance in fog, as is usual.
 #ifdef TEXTURED
@@ -96,7 +97,11 @@ void main() {
   vec3 n = a_normal;
   // A touch of sky from above keeps faces the sun misses from going flat.
   vec3 light = u_ambient * (0.8 + 0.2 * n.y) + u_sun_color * max(dot(n, u_to_sun), 0.0);
-  for (int k = 0; k < 8; ++k) {
+  // The bound is a uniform so that the loop stays a loop: unrolled, a software rasteriser (which shades
+  // several vertices at once and runs both sides of every branch) works out all eight slots for every
+  // vertex; as a loop it stops as soon as the vertices shaded together have run out of lights, so the
+  // many that no light reaches cost nothing here.
+  for (int k = 0; k < u_light_slots; ++k) {
     uint i = k < 4 ? a_lights0[k] : a_lights1[k - 4];
     if (i == 255u) break;
     light += local_light(i, a_pos, n);
@@ -512,6 +517,8 @@ GlRenderer::GlRenderer() {
                u("u_light_color"),
                {}};
     m_lu[t].fog.locate(lit);
+    glUseProgram(lit);
+    glUniform1i(u("u_light_slots"), kMaxLightsPerObject);
 
     GLuint sky = m_sky[t] = program({kSkyVs}, {variant, kSkyFs}, t ? "sky textured" : "sky");
     auto su = [&](const char* n) { return glGetUniformLocation(sky, n); };

@@ -210,6 +210,40 @@ TEST_F(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
   EXPECT_TRUE(near_color(px(img, sx(0), sy(-5)), {0, 0, 0}, 2)) << "between the two";
 }
 
+// An object takes up to kMaxLightsPerObject lights, and each one adds its share: a wall lit by n equal
+// lamps in front of its centre (the vertex there takes them all) is brighter with every lamp up to the
+// last slot, and a lamp more than the slots hold changes nothing.
+TEST_F(GlRender, EveryLightSlotOfAnObjectAddsItsLamp) {
+  frame.sun.ambient = glm::vec3(0);
+  frame.sky.enabled = false;
+  frame.camera.clear_color = {0, 0, 0, 1};
+  DrawItem wall;
+  wall.mesh = Mesh::Plane;
+  wall.world = placed({0, 0, 6}, {4, 1, 4}, glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
+  auto centre_red = [&](int lamps) {
+    frame.items.assign(1, wall);
+    frame.lights.clear();
+    for (int i = 0; i < lamps; ++i) {
+      Light l;
+      l.position = {0, 0, 5};
+      l.range = 10;
+      l.intensity = 0.1f;  // about 25 of 255 each at the centre, so eight stay short of white
+      l.color = {1, 0, 0};
+      frame.lights.push_back(l);
+    }
+    return px(shoot("light_slots_" + std::to_string(lamps)), kW / 2, kH / 2).r;
+  };
+  int before = centre_red(0);
+  EXPECT_LT(before, 3);
+  for (int lamps = 1; lamps <= kMaxLightsPerObject; ++lamps) {
+    const int red = centre_red(lamps);
+    EXPECT_GT(red, before + 15) << lamps << " lamps";
+    before = red;
+  }
+  EXPECT_LT(before, 250) << "the last slot's lamp shows below white";
+  EXPECT_NEAR(centre_red(kMaxLightsPerObject + 1), before, 1) << "a lamp beyond the slots";
+}
+
 // A night road seen from behind a car, as the chase camera sees it: the two headlights, aimed as the
 // car's are, must brighten the road ahead well above the night's own light.
 TEST_F(GlRender, HeadlightsLightTheRoadAheadAtNight) {
