@@ -71,6 +71,7 @@ uniform vec4 u_light_dir[MAX_LIGHTS];    // direction, cosine of the cone's edge
 uniform vec4 u_light_color[MAX_LIGHTS];  // colour x intensity, cosine where the cone is full
 uniform vec3 u_camera;
 uniform vec3 u_camera_forward;
+uniform int u_light_slots;  // kMaxLightsPerObject, as a uniform (see main)
 // Few varyings: a software rasteriser sets every one up per triangle. The view depth stands in for the
 // distance in fog, as is usual.
 #ifdef TEXTURED
@@ -97,7 +98,11 @@ void main() {
   vec3 n = a_normal;
   // A touch of sky from above keeps faces the sun misses from going flat.
   vec3 light = u_ambient * (0.8 + 0.2 * n.y) + u_sun_color * max(dot(n, u_to_sun), 0.0);
-  for (int k = 0; k < 8; ++k) {
+  // The bound is a uniform so that the loop stays a loop: unrolled, a software rasteriser (which shades
+  // several vertices at once and runs both sides of every branch) works out all eight slots for every
+  // vertex; as a loop it stops as soon as the vertices shaded together have run out of lights, so the
+  // many that no light reaches cost nothing here.
+  for (int k = 0; k < u_light_slots; ++k) {
     uint i = k < 4 ? a_lights0[k] : a_lights1[k - 4];
     if (i == 255u) break;
     light += local_light(i, a_pos, n);
@@ -482,6 +487,12 @@ class GlRenderer final : public Renderer {
   bool m_software = false;   ///< a software rasteriser: cheaper filtering of pictures and of the stretch
 
   std::vector<BakedVertex> m_baked;
+  /// Per mesh triangle, the plane it lies in within the mesh's own frame: cross(b - a, c - a), and its
+  /// dot product with a.
+  std::vector<glm::vec4> m_mesh_faces[kMeshCount][kDetailCount];
+  /// Where a mesh vertex went in m_baked for the instance being baked (valid where its stamp matches).
+  std::vector<uint32_t> m_vertex_stamp, m_vertex_slot;
+  uint32_t m_bake_stamp = 0;
   std::vector<uint32_t> m_baked_indices;
   std::vector<DrawRange> m_ranges;
   std::vector<BillboardVertex> m_bill_vertices;
@@ -516,6 +527,8 @@ GlRenderer::GlRenderer() {
                u("u_light_color"),
                {}};
     m_lu[t].fog.locate(lit);
+    glUseProgram(lit);
+    glUniform1i(u("u_light_slots"), kMaxLightsPerObject);
 
     GLuint sky = m_sky[t] = program({kSkyVs}, {variant, kSkyFs}, t ? "sky textured" : "sky");
     auto su = [&](const char* n) { return glGetUniformLocation(sky, n); };
@@ -552,7 +565,17 @@ GlRenderer::GlRenderer() {
   }
 
   for (int i = 0; i < kMeshCount; ++i)
-    for (int d = 0; d < kDetailCount; ++d) m_mesh_data[i][d] = build_mesh(static_cast<Mesh>(i), static_cast<Detail>(d));
+    for (int d = 0; d < kDetailCount; ++d) {
+      const MeshData& mesh = m_mesh_data[i][d] = build_mesh(static_cast<Mesh>(i), static_cast<Detail>(d));
+      for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
+        const glm::vec3 a = mesh.vertices[mesh.indices[k]].position;
+        const glm::vec3 face = glm::cross(mesh.vertices[mesh.indices[k + 1]].position - a,
+                                          mesh.vertices[mesh.indices[k + 2]].position - a);
+        m_mesh_faces[i][d].emplace_back(face, glm::dot(face, a));
+      }
+      m_vertex_stamp.resize(std::max(m_vertex_stamp.size(), mesh.vertices.size()), 0u);
+    }
+  m_vertex_slot.resize(m_vertex_stamp.size());
 
   // The sky dome is the one mesh drawn as it is.
   const MeshData& sphere = m_mesh_data[static_cast<int>(Mesh::Sphere)][0];
@@ -710,7 +733,9 @@ void GlRenderer::bake_meshes() {
     DrawRange range{batch.texture, static_cast<uint32_t>(m_baked_indices.size()), 0};
     for (uint32_t k = batch.first; k < batch.first + batch.count; ++k) {
       const InstanceData& in = m_plan.instances[k];
-      const MeshData& mesh = m_mesh_data[static_cast<int>(in.mesh)][static_cast<int>(in.detail)];
+      const int mi = static_cast<int>(in.mesh), di = static_cast<int>(in.detail);
+      const MeshData& mesh = m_mesh_data[mi][di];
+      const std::vector<glm::vec4>& faces = m_mesh_faces[mi][di];
       const glm::mat3 m(in.world);
       // Placements are translation, rotation and scale, for which the inverse transpose is M * S^-2.
       const glm::vec3 inv_s2(1.0f / std::max(glm::dot(m[0], m[0]), 1e-12f),
@@ -721,25 +746,45 @@ void GlRenderer::bake_meshes() {
       for (int c = 0; c < 4; ++c) v.color[c] = to_byte(in.color[c]);
       for (int c = 0; c < 3; ++c) v.emission[c] = to_byte(in.emission[c]);
       std::copy(in.lights, in.lights + kMaxLightsPerObject, v.lights);
-      const uint32_t base = static_cast<uint32_t>(m_baked.size());
-      for (const Vertex& src : mesh.vertices) {
+      // Only the vertices of the triangles kept are placed: about half of a closed mesh faces away.
+      if (++m_bake_stamp == 0) {
+        std::fill(m_vertex_stamp.begin(), m_vertex_stamp.end(), 0u);
+        m_bake_stamp = 1;
+      }
+      auto baked = [&](uint16_t i) -> uint32_t {
+        if (m_vertex_stamp[i] == m_bake_stamp) return m_vertex_slot[i];
+        const Vertex& src = mesh.vertices[i];
         v.position = m * src.position + t;
         glm::vec3 n = m * (src.normal * inv_s2);
         float len2 = glm::dot(n, n);
         v.normal = len2 > 0 ? n * (1.0f / std::sqrt(len2)) : src.normal;
         v.uv = src.uv * glm::vec2(in.tex.z, in.tex.w) + glm::vec2(in.tex.x, in.tex.y);
+        m_vertex_stamp[i] = m_bake_stamp;
+        m_vertex_slot[i] = static_cast<uint32_t>(m_baked.size());
         m_baked.push_back(v);
-      }
+        return m_vertex_slot[i];
+      };
       // Back faces are dropped here rather than by the GPU: on a software rasteriser every triangle sent
       // costs its vertices' shading and its setup even when it is culled, and about half of a closed
       // mesh's triangles face away. The test is GL's own (the winding seen from the eye), so mirrored
-      // placements come out as they would there.
-      for (size_t k = 0; k + 2 < mesh.indices.size(); k += 3) {
-        const uint32_t a = base + mesh.indices[k], b = base + mesh.indices[k + 1], c = base + mesh.indices[k + 2];
-        const glm::vec3& pa = m_baked[a].position;
-        const glm::vec3 face = glm::cross(m_baked[b].position - pa, m_baked[c].position - pa);
-        if (glm::dot(face, eye - pa) <= 0) continue;
-        m_baked_indices.insert(m_baked_indices.end(), {a, b, c});
+      // placements come out as they would there. It is made in the mesh's own frame, where each face's
+      // plane is known beforehand: for a linear map M, cross(Mu, Mv) . Mw = det(M) (cross(u, v) . w).
+      const float det = glm::determinant(m);
+      const bool local = std::isfinite(det) && std::abs(det) > 1e-12f;
+      const glm::vec3 eye_local = local ? glm::inverse(m) * (eye - t) : glm::vec3(0);
+      const float side = det < 0 ? -1.0f : 1.0f;
+      for (size_t f = 0, k3 = 0; k3 + 2 < mesh.indices.size(); ++f, k3 += 3) {
+        const uint16_t a = mesh.indices[k3], b = mesh.indices[k3 + 1], c = mesh.indices[k3 + 2];
+        if (local) {
+          if (side * (glm::dot(glm::vec3(faces[f]), eye_local) - faces[f].w) <= 0) continue;
+        } else {  // flattened to no volume (a zero scale): tested where it lands
+          const glm::vec3 pa = m * mesh.vertices[a].position + t;
+          const glm::vec3 face =
+              glm::cross(m * mesh.vertices[b].position + t - pa, m * mesh.vertices[c].position + t - pa);
+          if (glm::dot(face, eye - pa) <= 0) continue;
+        }
+        const uint32_t ba = baked(a), bb = baked(b), bc = baked(c);
+        m_baked_indices.insert(m_baked_indices.end(), {ba, bb, bc});
       }
     }
     range.count = static_cast<uint32_t>(m_baked_indices.size()) - range.first;

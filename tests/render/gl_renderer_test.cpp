@@ -210,6 +210,40 @@ TEST_F(GlRender, PointAndSpotLightsReachOnlyTheirRange) {
   EXPECT_TRUE(near_color(px(img, sx(0), sy(-5)), {0, 0, 0}, 2)) << "between the two";
 }
 
+// An object takes up to kMaxLightsPerObject lights, and each one adds its share: a wall lit by n equal
+// lamps in front of its centre (the vertex there takes them all) is brighter with every lamp up to the
+// last slot, and a lamp more than the slots hold changes nothing.
+TEST_F(GlRender, EveryLightSlotOfAnObjectAddsItsLamp) {
+  frame.sun.ambient = glm::vec3(0);
+  frame.sky.enabled = false;
+  frame.camera.clear_color = {0, 0, 0, 1};
+  DrawItem wall;
+  wall.mesh = Mesh::Plane;
+  wall.world = placed({0, 0, 6}, {4, 1, 4}, glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)));
+  auto centre_red = [&](int lamps) {
+    frame.items.assign(1, wall);
+    frame.lights.clear();
+    for (int i = 0; i < lamps; ++i) {
+      Light l;
+      l.position = {0, 0, 5};
+      l.range = 10;
+      l.intensity = 0.1f;  // about 25 of 255 each at the centre, so eight stay short of white
+      l.color = {1, 0, 0};
+      frame.lights.push_back(l);
+    }
+    return px(shoot("light_slots_" + std::to_string(lamps)), kW / 2, kH / 2).r;
+  };
+  int before = centre_red(0);
+  EXPECT_LT(before, 3);
+  for (int lamps = 1; lamps <= kMaxLightsPerObject; ++lamps) {
+    const int red = centre_red(lamps);
+    EXPECT_GT(red, before + 15) << lamps << " lamps";
+    before = red;
+  }
+  EXPECT_LT(before, 250) << "the last slot's lamp shows below white";
+  EXPECT_NEAR(centre_red(kMaxLightsPerObject + 1), before, 1) << "a lamp beyond the slots";
+}
+
 // A night road seen from behind a car, as the chase camera sees it: the two headlights, aimed as the
 // car's are, must brighten the road ahead well above the night's own light.
 TEST_F(GlRender, HeadlightsLightTheRoadAheadAtNight) {
@@ -395,16 +429,40 @@ TEST_F(GlRender, ManyObjectsCostFewDrawCalls) {
 }
 
 // Only faces turned to the camera are sent: a box seen across a corner shows three faces of its six,
-// and a mirrored one (whose winding GL reads inside out) shows the three inner faces GL would keep.
+// however it is scaled, and a mirrored one (whose winding GL reads inside out) shows the three inner faces
+// GL would keep. A plane flattened to no thickness (a zero scale, which has no inverse) still shows from
+// the side it faces, and from below not at all.
 TEST_F(GlRender, OnlyFacesTurnedToTheCameraAreSent) {
   const glm::quat turned = glm::angleAxis(glm::radians(35.0f), glm::normalize(glm::vec3(1, 1, 0)));
-  for (float mirror : {1.0f, -1.0f}) {
-    frame.items.assign(1, box({0, 0, 5}, {1, 0, 0, 1}));
-    frame.items[0].world = placed({0, 0, 5}, {mirror, 1, 1}, turned);
-    frame.items[0].emission = {1, 0, 0};
-    Image img = shoot(mirror > 0 ? "faces" : "faces_mirrored");
-    EXPECT_EQ(s_renderer->triangles(), 6) << "three faces of two triangles, mirror " << mirror;
-    EXPECT_TRUE(near_color(px(img, kW / 2, kH / 2), {255, 0, 0}, 8)) << "the box shows, mirror " << mirror;
+  const glm::quat none(1, 0, 0, 0);
+  struct Case {
+    const char* name;
+    Mesh mesh;
+    glm::vec3 at, scale;
+    glm::quat rotation;
+    int triangles;
+    glm::ivec2 red_at;  ///< a pixel the mesh covers, or (-1, -1) when it must not show
+  } cases[] = {
+      {"faces", Mesh::Box, {0, 0, 5}, {1, 1, 1}, turned, 6, {kW / 2, kH / 2}},
+      {"faces_mirrored", Mesh::Box, {0, 0, 5}, {-1, 1, 1}, turned, 6, {kW / 2, kH / 2}},
+      {"faces_stretched", Mesh::Box, {0, 0, 5}, {2.5f, 0.4f, 1.2f}, turned, 6, {kW / 2, kH / 2}},
+      {"faces_flat_plane", Mesh::Plane, {0, -1, 5}, {2, 0, 2}, none, 2, {kW / 2, kH / 2 + 62}},
+      {"faces_flat_plane_below", Mesh::Plane, {0, 1, 5}, {2, 0, 2}, none, 0, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    DrawItem d;
+    d.mesh = c.mesh;
+    d.world = placed(c.at, c.scale, c.rotation);
+    d.color = {1, 0, 0, 1};
+    d.emission = {1, 0, 0};
+    frame.items.assign(1, d);
+    Image img = shoot(c.name);
+    EXPECT_EQ(s_renderer->triangles(), c.triangles) << c.name;
+    if (c.red_at.x >= 0) {
+      EXPECT_TRUE(near_color(px(img, c.red_at.x, c.red_at.y), {255, 0, 0}, 8)) << c.name;
+    } else {
+      for (int y = 0; y < kH; y += 8) ASSERT_LT(px(img, kW / 2, y).r, 128) << c.name << ": nothing red in row " << y;
+    }
   }
 }
 
