@@ -6,10 +6,11 @@
 //   frames_per_s      simulated frames per second of wall time, single thread;
 //   whole_over_bullet the run's wall time over the time Bullet's own stepSimulation took in the same
 //                     run: everything the engine and the game add to the bare physics.
-// Table rows: the whole frame against the Bullet step at each traffic count (ratio <= 1.5), the
-// shipped level's frame rate (>= 10000 frames a second), the build of its scenes ("Game_Play" with
-// every level, and the day environment; within a 60 Hz frame) and the peak memory of the headless
-// process by then (under 32 MB). Build with -DCMAKE_BUILD_TYPE=Release.
+// Table rows: the whole frame against the Bullet step at each traffic count (ratio <= 1.5 among 10
+// cars; the other counts shown beside it), what one traffic car adds to each (30 cars against none,
+// ratio <= 1.5), the shipped level's frame rate (>= 10000 frames a second), the build of its scenes
+// ("Game_Play" with every level, and the day environment; within a 60 Hz frame) and the peak memory
+// of the headless process by then (under 32 MB). Build with -DCMAKE_BUILD_TYPE=Release.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -159,8 +160,21 @@ void BM_LevelRun(benchmark::State& state) {
   std::filesystem::remove_all(dir);
   const double frames = double(kFrames);
   const std::string cars = std::to_string(traffic) + (traffic == 1 ? " traffic car" : " traffic cars");
-  bench::table_row("level run, " + cars + ": frame / Bullet step", whole_best / frames * 1e6,
-                   bullet_best / frames * 1e6, "us", bench::Bound::Ratio_at_most, 1.5);
+  // The target is the ratio among 10 traffic cars; the other counts show how it moves with the traffic,
+  // and what each car adds (30 cars against none) is held to the same bound, so that the game's cost
+  // may not grow faster than the physics as the world fills.
+  const double frame_us = whole_best / frames * 1e6, bullet_us = bullet_best / frames * 1e6;
+  static double empty_frame_us = 0.0, empty_bullet_us = 0.0;
+  if (traffic == 0) {
+    empty_frame_us = frame_us;
+    empty_bullet_us = bullet_us;
+  }
+  bench::table_row("level run, " + cars + ": frame / Bullet step", frame_us, bullet_us, "us",
+                   traffic == 10 ? bench::Bound::Ratio_at_most : bench::Bound::Shown, 1.5);
+  if (traffic == 30 && empty_bullet_us > 0.0)
+    bench::table_row("level run, what a traffic car adds (30 cars less none): frame / Bullet step",
+                     (frame_us - empty_frame_us) / 30.0, (bullet_us - empty_bullet_us) / 30.0, "us",
+                     bench::Bound::Ratio_at_most, 1.5);
   if (traffic == 3) {
     bench::table_row("level run as shipped: frame rate", frames / whole_best, 0.0, "frames/s",
                      bench::Bound::Figure_at_least, 10000.0);

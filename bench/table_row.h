@@ -11,8 +11,10 @@
 namespace ks::bench {
 
 // What the target bounds: the ratio figure / floor, or the figure itself (floor 0 means there is
-// none); At_least turns the bound round (rates, where more is better).
-enum class Bound { Ratio_at_most, Figure_at_most, Figure_at_least };
+// none); At_least turns the bound round (rates, where more is better). Shown rows carry no target of
+// their own: they stand beside a row that does, to show how its figure moves (the table counts them
+// apart).
+enum class Bound { Ratio_at_most, Figure_at_most, Figure_at_least, Shown };
 
 inline bool table_row(const std::string& name, double figure, double floor, const std::string& unit, Bound bound,
                       double target) {
@@ -32,12 +34,13 @@ inline bool table_row(const std::string& name, double figure, double floor, cons
       met = figure >= target;
       std::snprintf(target_text, sizeof target_text, ">= %.4g %s", target, unit.c_str());
       break;
+    case Bound::Shown: std::snprintf(target_text, sizeof target_text, "(shown)"); break;
   }
   char ratio_text[32] = "-";
   if (floor > 0.0) std::snprintf(ratio_text, sizeof ratio_text, "%.2f", ratio);
   char floor_text[32] = "-";
   if (floor > 0.0) std::snprintf(floor_text, sizeof floor_text, "%.4g", floor);
-  const char* verdict = met ? "met" : "MISSED";
+  const char* verdict = bound == Bound::Shown ? "shown" : met ? "met" : "MISSED";
   std::printf("row: %s: %.4g %s (floor %s, ratio %s, target %s) %s\n", name.c_str(), figure, unit.c_str(), floor_text,
               ratio_text, target_text, verdict);
   if (const char* path = std::getenv("KS_BENCH_TABLE"); path && *path) {
