@@ -119,6 +119,11 @@ class GameObject {
   Vec3 up() const { return up_of(rotation()); }
   /// Grows each time this object's world placement changes (its own or an ancestor's move).
   uint32_t placement_version() const;
+  /// Has had a widget part (a component with a ui_tag()), or lies on the way from a shown widget to
+  /// its scene's root (the UI system marks what its lists walk): its moves, scales and components
+  /// count as widget changes (see widget_version()).
+  bool in_widget_tree() const { return m_has_widget; }
+  void mark_widget_tree() const { m_has_widget = true; }
 
   // ---- components ----
   template <class T, class... A>
@@ -202,6 +207,7 @@ class GameObject {
   bool m_active_self = true;
   bool m_active_in_hierarchy = false;
   bool m_destroying = false;
+  mutable bool m_has_widget = false;
 };
 
 }  // namespace ks
