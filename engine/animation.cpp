@@ -253,10 +253,28 @@ void Animator::apply_ik() {
       b.base_position = bone->local_position();
       b.base_rotation = bone->local_rotation();
     }
-    bone->set_local_position(b.base_position);
-    bone->set_local_rotation(b.base_rotation);
-    if (wp > 0.0f) bone->set_position(glm::mix(bone->position(), goal.position, wp));
-    if (wr > 0.0f) bone->set_rotation(glm::slerp(bone->rotation(), goal.rotation, wr));
+    if (wr <= 0.0f) {
+      // The position goal alone, in one go: the bone's world position on its kept pose worked out
+      // here as the world placement would (the same sums in the same order), and the new local
+      // position written once, instead of posing the bone, placing its world and moving it again.
+      Vec3 local = b.base_position;
+      if (wp > 0.0f) {
+        if (const GameObject* parent = bone->parent()) {
+          const Mat4& w = parent->world_matrix();
+          const Vec3 at(w[0] * local.x + w[1] * local.y + w[2] * local.z + w[3] * 1.0f);
+          local = glm::inverse(glm::mat3(w)) * (glm::mix(at, goal.position, wp) - Vec3(w[3]));
+        } else {
+          local = glm::mix(local, goal.position, wp);
+        }
+      }
+      bone->set_local_rotation(b.base_rotation);
+      bone->set_local_position(local);
+    } else {
+      bone->set_local_position(b.base_position);
+      bone->set_local_rotation(b.base_rotation);
+      if (wp > 0.0f) bone->set_position(glm::mix(bone->position(), goal.position, wp));
+      bone->set_rotation(glm::slerp(bone->rotation(), goal.rotation, wr));
+    }
     b.written = wp > 0.0f || wr > 0.0f;
     b.written_position = bone->local_position();
     b.written_rotation = bone->local_rotation();

@@ -44,6 +44,7 @@ std::string_view Component::type_name() const {
 void Component::set_enabled(bool on) {
   if (m_enabled == on) return;
   m_enabled = on;
+  if (m_ui_tag || (m_object && m_object->in_widget_tree())) note_widget_change();
   if (m_object && m_object->active_in_hierarchy() && !m_destroyed && has_engine()) {
     if (m_object->scene() && m_object->scene()->building()) return;
     engine().component_live_changed(*this);

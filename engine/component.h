@@ -45,6 +45,17 @@ struct ComponentHandle {
   bool operator==(const ComponentHandle&) const = default;
 };
 
+namespace detail {
+inline uint32_t g_widget_version = 0;
+}  // namespace detail
+
+/// Grows with each change that can show, hide, move or reorder a widget part (a component with a
+/// ui_tag()): one added, enabled, disabled, going live or not, its object moved, scaled or
+/// re-parented, and the widgets' own settings (engine/ui.h). The UI system keeps its lists until it grows.
+inline uint32_t widget_version() { return detail::g_widget_version; }
+/// Notes such a change.
+inline void note_widget_change() { ++detail::g_widget_version; }
+
 class Component {
  public:
   Component() = default;

@@ -161,6 +161,9 @@ void Engine::component_live_changed(Component& c) {
   const bool want = c.m_enabled && !c.m_destroyed && c.m_object && c.m_object->active_in_hierarchy();
   if (want == c.m_live) return;
   c.m_live = want;
+  // A widget part, or any component of a widget's object or of one above it (a pointer handler
+  // that presses bubble up to).
+  if (c.m_ui_tag || (c.m_object && c.m_object->in_widget_tree())) note_widget_change();
   static constexpr uint8_t kBits[3] = {Component::kUnusedUpdate, Component::kUnusedLate, Component::kUnusedFixed};
   if (want) {
     for (int w = 0; w < 3; ++w)

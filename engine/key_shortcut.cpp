@@ -45,7 +45,7 @@ void KeyShortcut::on_update() {
   // A hint only where the key would work: not on a button a panel covers or a station switched off.
   UiSystem* ui = UiSystem::instance();
   const bool shown =
-      key_hints_shown() && action != Action::Count && condition_met() && (!ui || ui->reachable(object()));
+      key_hints_shown() && action != Action::Count && condition_met() && (!ui || ui->reachable(object(), m_reach));
   const int mode = !shown ? 0 : (engine().input().last_device() == InputDevice::Pad ? 2 : 1);
   if (mode == m_hint_mode && m_hint_version == KeyBindings::version()) return;
   m_hint_mode = mode;
@@ -61,7 +61,7 @@ void KeyShortcut::on_update() {
   const float width = std::max(48.0f, 12.0f * float(chars) + 12.0f);
   for (const ObjectHandle& h : {hint, hint_label})
     if (GameObject* o = h.get())
-      if (auto* rt = o->get_component<RectTransform>()) rt->size.x = width;
+      if (auto* rt = o->get_component<RectTransform>()) rt->size = Vec2(width, rt->size.get().y);
 }
 
 void KeyShortcut::dump(nlohmann::json& entry) const {

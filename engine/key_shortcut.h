@@ -16,6 +16,7 @@
 #include "engine/key_bindings.h"
 #include "engine/object.h"
 #include "engine/ref.h"
+#include "engine/ui.h"
 
 namespace ks {
 
@@ -58,6 +59,7 @@ class KeyShortcut : public Component {
  private:
   uint32_t m_hint_version = ~0u;
   int m_hint_mode = -1;
+  UiSystem::ReachMemo m_reach;  // whether its widget can be pressed, as last found
 };
 
 /// Adds a shortcut to a widget with its hint in the widget's top-left corner.

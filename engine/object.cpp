@@ -90,6 +90,8 @@ size_t GameObject::sibling_index() const {
 }
 
 void GameObject::set_scene_recursive(Scene* s) {
+  // The scene decides the draw order of widgets in different scenes.
+  if (m_has_widget) note_widget_change();
   m_scene = s;
   for (auto& ch : m_children) ch->set_scene_recursive(s);
 }
@@ -130,6 +132,8 @@ void GameObject::set_parent(GameObject* parent, bool keep_world) {
     }
   }
   mark_placement_dirty();
+  // A canvas's place in the hierarchy decides its draw order, whatever it carries.
+  note_widget_change();
   refresh_activity(parent ? parent->m_active_in_hierarchy : true);
 }
 
@@ -179,6 +183,7 @@ const Mat4& GameObject::world_matrix() const {
 void GameObject::set_local_position(Vec3 p) {
   m_local_pos = p;
   mark_placement_dirty();
+  if (m_has_widget) note_widget_change();
 }
 void GameObject::set_local_rotation(Quat q) {
   m_local_rot = glm::normalize(q);
@@ -187,6 +192,7 @@ void GameObject::set_local_rotation(Quat q) {
 void GameObject::set_local_scale(Vec3 s) {
   m_local_scale = s;
   mark_placement_dirty();
+  if (m_has_widget) note_widget_change();
 }
 
 Vec3 GameObject::position() const { return Vec3(world_matrix()[3]); }
@@ -215,6 +221,7 @@ void GameObject::set_position(Vec3 p) {
     m_local_pos = p;
   }
   mark_placement_dirty();
+  if (m_has_widget) note_widget_change();
 }
 
 void GameObject::set_rotation(Quat q) {
@@ -232,6 +239,7 @@ void GameObject::set_position_and_rotation(Vec3 p, Quat q) {
     m_local_rot = glm::normalize(q);
   }
   mark_placement_dirty();
+  if (m_has_widget) note_widget_change();
 }
 
 uint32_t GameObject::placement_version() const { return m_version; }
@@ -245,6 +253,10 @@ Component* GameObject::find_op_owner(std::string_view op) const {
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.m_object = this;
+  if (ref.m_ui_tag) {
+    m_has_widget = true;
+    note_widget_change();
+  }
   if (has_engine()) engine().register_component(ref);
   m_components.push_back(std::move(c));
   if (m_scene && m_scene->building()) return;

@@ -125,6 +125,11 @@ class GameObject {
   void watch_placement() { m_watched = true; }
   /// Placement changes of watched objects so far on this thread.
   static uint64_t watched_moves();
+  /// Has had a widget part (a component with a ui_tag()), or lies on the way from a shown widget to
+  /// its scene's root (the UI system marks what its lists walk): its moves, scales and components
+  /// count as widget changes (see widget_version()).
+  bool in_widget_tree() const { return m_has_widget; }
+  void mark_widget_tree() const { m_has_widget = true; }
 
   // ---- components ----
   template <class T, class... A>
@@ -209,6 +214,7 @@ class GameObject {
   bool m_active_self = true;
   bool m_active_in_hierarchy = false;
   bool m_destroying = false;
+  mutable bool m_has_widget = false;
 };
 
 }  // namespace ks

@@ -22,6 +22,8 @@ void TouchOnly::on_update() { apply(touch_in_use()); }
 void TouchOnly::apply(bool visible) {
   if (m_applied && visible == m_visible) return;
   m_applied = true;
+  // The UI system lets a put-away widget keep its own key: its answers depend on this.
+  if (visible != m_visible) note_widget_change();
   m_visible = visible;
   auto* group = object().get_component<CanvasGroup>();
   if (!group) group = &object().add_component<CanvasGroup>();

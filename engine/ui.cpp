@@ -47,18 +47,19 @@ Frame place_in(const Frame& parent, const GameObject& o, const RectTransform* rt
   const Vec3 ls = o.local_scale();
   const Vec2 own_scale(ls.x, ls.y);
 
-  const Vec2 amin(p.min.x + rt->anchor_min.x * span_px.x, p.max.y - rt->anchor_min.y * span_px.y);
-  const Vec2 amax(p.min.x + rt->anchor_max.x * span_px.x, p.max.y - rt->anchor_max.y * span_px.y);
+  const Vec2 anchor_min = rt->anchor_min, anchor_max = rt->anchor_max, pivot = rt->pivot;
+  const Vec2 amin(p.min.x + anchor_min.x * span_px.x, p.max.y - anchor_min.y * span_px.y);
+  const Vec2 amax(p.min.x + anchor_max.x * span_px.x, p.max.y - anchor_max.y * span_px.y);
   const Vec2 span(amax.x - amin.x, amin.y - amax.y);
-  const Vec2 size = (span + rt->size * parent.scale) * own_scale;
-  const Vec2 ref = amin + rt->pivot * (amax - amin);
-  const Vec2 offset = (rt->anchored_position + Vec2(lp.x, lp.y)) * parent.scale;
+  const Vec2 size = (span + rt->size.get() * parent.scale) * own_scale;
+  const Vec2 ref = amin + pivot * (amax - amin);
+  const Vec2 offset = (rt->anchored_position.get() + Vec2(lp.x, lp.y)) * parent.scale;
   const Vec2 pivot_px(ref.x + offset.x, ref.y - offset.y);
 
   Frame f;
-  f.rect.min.x = pivot_px.x - rt->pivot.x * size.x;
+  f.rect.min.x = pivot_px.x - pivot.x * size.x;
   f.rect.max.x = f.rect.min.x + size.x;
-  f.rect.max.y = pivot_px.y + rt->pivot.y * size.y;
+  f.rect.max.y = pivot_px.y + pivot.y * size.y;
   f.rect.min.y = f.rect.max.y - size.y;
   f.scale = parent.scale * own_scale;
   return f;
@@ -161,7 +162,8 @@ Canvas::~Canvas() { std::erase(live_canvases(), this); }
 
 float Canvas::scale_factor() const {
   const Vec2 s = screen_size();
-  const Vec2 ref(std::max(reference_resolution.x, 1.0f), std::max(reference_resolution.y, 1.0f));
+  const Vec2 rr = reference_resolution;
+  const Vec2 ref(std::max(rr.x, 1.0f), std::max(rr.y, 1.0f));
   const float m = clamp01(match);
   const float by_w = s.x / ref.x, by_h = s.y / ref.y;
   if (expand) return std::min(by_w, by_h);
@@ -209,6 +211,8 @@ Vec4 Selectable::state_color(bool usable) const {
   return normal_color;
 }
 
+// The press and hover counts pick only the tint, which the UI system's own list does not read
+// (what is drawn is collected afresh for each drawn frame): no widget change.
 void Selectable::on_pointer_down(const PointerEvent&) {
   if (is_interactable()) ++m_press_count;
 }
@@ -593,6 +597,7 @@ namespace {
 void collect_subtree(const GameObject& o, const Canvas& root, const Frame& parent, float alpha, bool raycast,
                      bool usable, bool is_root, std::vector<UiDrawEntry>& out) {
   if (!o.active_in_hierarchy()) return;
+  o.mark_widget_tree();
   const RectTransform* rt = nullptr;
   const CanvasGroup* group = nullptr;
   const Selectable* sel = nullptr;
@@ -641,7 +646,11 @@ void collect_ui(std::vector<UiDrawEntry>& out) {
   static std::vector<Canvas*> roots;
   roots.clear();
   for (Canvas* c : live_canvases())
-    if (c->is_active_and_enabled() && is_root_canvas(*c)) roots.push_back(c);
+    if (c->is_active_and_enabled() && is_root_canvas(*c)) {
+      roots.push_back(c);
+      // A press bubbles up past the canvas: what is above it counts for the lists too.
+      for (const GameObject* p = c->object().parent(); p; p = p->parent()) p->mark_widget_tree();
+    }
   // An insertion sort: stable like std::stable_sort, without its buffer each frame, and the few
   // root canvases come nearly in order.
   const auto before = [](const Canvas* a, const Canvas* b) {

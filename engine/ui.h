@@ -69,6 +69,32 @@ struct Rect2 {
   bool operator==(const Rect2&) const = default;
 };
 
+/// A widget setting that the draw list depends on (a rectangle's placement, a group's switches, a
+/// canvas's order): it reads as its value, and an assignment that changes it is noted as a widget
+/// change (widget_version()), so that the UI system's list, kept across frames, is built again.
+template <class T>
+class WidgetSetting {
+ public:
+  WidgetSetting(T v = T()) : m_value(v) {}  // NOLINT: implicit, as the plain field it stands for
+  WidgetSetting(const WidgetSetting&) = default;
+  WidgetSetting& operator=(const T& v) {
+    if (!(m_value == v)) {
+      m_value = v;
+      note_widget_change();
+    }
+    return *this;
+  }
+  WidgetSetting& operator=(const WidgetSetting& o) { return *this = o.m_value; }
+  operator const T&() const { return m_value; }  // NOLINT: reads as the value
+  const T& get() const { return m_value; }
+  friend bool operator==(const WidgetSetting& a, const WidgetSetting& b) { return a.m_value == b.m_value; }
+  friend bool operator==(const WidgetSetting& a, const T& b) { return a.m_value == b; }
+  friend bool operator==(const T& a, const WidgetSetting& b) { return a == b.m_value; }
+
+ private:
+  T m_value;
+};
+
 /// Marks a component that takes pointer events itself, so that events stop at its object when they
 /// bubble up from a child (Selectables need no mark). Inherit it beside Component.
 class PointerHandler {
@@ -100,11 +126,11 @@ class RectTransform : public UiComponent {
   using UiFamily = RectTransform;
   std::string_view type_name() const override { return "RectTransform"; }
 
-  Vec2 anchor_min{0.5f};
-  Vec2 anchor_max{0.5f};
-  Vec2 pivot{0.5f};
-  Vec2 anchored_position{0.0f};  ///< canvas units, +y up
-  Vec2 size{100.0f, 30.0f};      ///< canvas units (reference 1280x720), added to the anchors' span
+  WidgetSetting<Vec2> anchor_min{Vec2(0.5f)};
+  WidgetSetting<Vec2> anchor_max{Vec2(0.5f)};
+  WidgetSetting<Vec2> pivot{Vec2(0.5f)};
+  WidgetSetting<Vec2> anchored_position{Vec2(0.0f)};  ///< canvas units, +y up
+  WidgetSetting<Vec2> size{Vec2(100.0f, 30.0f)};      ///< canvas units (reference 1280x720), added to the anchors' span
 
   /// Window pixels, origin top-left, after canvas scaling; the whole screen when not under a canvas.
   Rect2 screen_rect() const;
@@ -125,16 +151,16 @@ class Canvas : public UiComponent {
   ~Canvas() override;
   std::string_view type_name() const override { return "Canvas"; }
 
-  int sort_order = 0;
-  Vec2 reference_resolution{1280.0f, 720.0f};
+  WidgetSetting<int> sort_order = 0;
+  WidgetSetting<Vec2> reference_resolution{Vec2(1280.0f, 720.0f)};
   /// 0 scales by width, 1 by height, between them a blend (in log space, as common UI scalers do).
-  float match = 0.5f;
+  WidgetSetting<float> match = 0.5f;
   /// Scale by the shorter side instead: the whole reference area stays on screen at every aspect,
   /// from 4:3 to 21:9, and the canvas grows along the longer side (anchored widgets follow the edges).
-  bool expand = true;
+  WidgetSetting<bool> expand = true;
   /// Arrows and the D-pad move a focus between this canvas's widgets when no panel covers the screen.
   /// Off for screens where the arrows drive (the gameplay canvas); its panels still take the focus.
-  bool keyboard_navigation = true;
+  WidgetSetting<bool> keyboard_navigation = true;
 
   /// Window pixels per canvas unit for the current screen size (Input::screen_size()).
   float scale_factor() const;
@@ -158,9 +184,9 @@ class CanvasGroup : public UiComponent {
   static constexpr uint8_t kUiTag = tag_of(Kind::Group);
   using UiFamily = CanvasGroup;
   std::string_view type_name() const override { return "CanvasGroup"; }
-  bool blocks_raycasts = true;
-  bool interactable = true;
-  float alpha = 1.0f;
+  WidgetSetting<bool> blocks_raycasts = true;
+  WidgetSetting<bool> interactable = true;
+  WidgetSetting<float> alpha = 1.0f;
 };
 
 // ------------------------------------------------------------------------------------------ Graphics
@@ -172,7 +198,7 @@ class Graphic : public UiComponent {
   static constexpr uint8_t kUiTag = tag_of(Kind::Graphic);
   using UiFamily = Graphic;
   Vec4 color{1.0f};
-  bool raycast_target = true;
+  WidgetSetting<bool> raycast_target = true;
 
   /// This object's rectangle (see RectTransform).
   Rect2 screen_rect() const;
@@ -228,7 +254,7 @@ class Selectable : public UiComponent {
   Selectable() : UiComponent(Kind::Selectable) {}
   static constexpr uint8_t kUiTag = tag_of(Kind::Selectable);
   using UiFamily = Selectable;
-  bool interactable = true;
+  WidgetSetting<bool> interactable = true;
   Vec4 normal_color{1.0f};
   Vec4 highlighted_color{0.96f, 0.96f, 0.96f, 1.0f};
   Vec4 pressed_color{0.78f, 0.78f, 0.78f, 1.0f};
@@ -446,6 +472,25 @@ class UiSystem : public System {
   void navigable(std::vector<Selectable*>& out);
   /// Whether a shortcut's widget can be pressed now: shown, interactable, on the top panel.
   bool reachable(const GameObject& o);
+  /// What reachable() and navigable() answer from: the list they read (its build), the widgets
+  /// (widget_version()) and the screen. While it stays equal, so do their answers.
+  struct Stamp {
+    uint32_t list = 0;
+    uint32_t widgets = 0;
+    Vec2 screen{-1.0f};
+    bool operator==(const Stamp&) const = default;
+  };
+  /// The stamp of now; false when the next question would build the list again (no stamp to keep).
+  bool stamp(Stamp& out) const;
+  /// A caller's memory of reachable() for one object (a shortcut asks every frame for its hint).
+  struct ReachMemo {
+    Stamp stamp;
+    bool known = false;
+    bool answer = false;
+    bool read_list = false;  // the answer came from the list (it was brought up to date on the way)
+  };
+  /// reachable(o), answered from `memo` while the stamp it was found at holds.
+  bool reachable(const GameObject& o, ReachMemo& memo);
   /// While a screen waits for a key to bind, keys are its alone: no shortcut, focus move or back.
   void capture_keys(bool on) { m_keys_captured = on; }
   bool keys_captured() const { return m_keys_captured; }
@@ -477,6 +522,7 @@ class UiSystem : public System {
 
   void keys_phase(Input& in);
   int top_blocker();
+  bool reach(const GameObject& o, bool& read_list);
   int entry_of(const GameObject& o);
   void move_focus(Vec2 dir);
   void press_widget(GameObject& o);
@@ -503,7 +549,16 @@ class UiSystem : public System {
   bool m_keys_captured = false;  // the key that ended an edit is not also a shortcut
   InputField* m_focus = nullptr;
   bool m_mouse_seen = false;
+  // Asked to look again (each frame's input, after every delivered event); the list is built again
+  // only when a widget changed since, or the screen (widget_version(), and its values at the build).
   bool m_list_dirty = true;
+  bool m_list_built = false;
+  uint32_t m_list_widgets = 0;
+  Vec2 m_list_screen{-1.0f};
+  uint32_t m_list_builds = 0;
+  Stamp m_nav_stamp;  // the answer navigable() gave last, while its stamp holds
+  std::vector<Selectable*> m_nav_cache;
+  bool m_nav_cached = false;
   ObjectHandle m_world_hover;
 };
 

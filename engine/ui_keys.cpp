@@ -82,16 +82,42 @@ int UiSystem::entry_of(const GameObject& o) {
   return t && !t->visible() ? int(i) : -1;
 }
 
-bool UiSystem::reachable(const GameObject& o) {
+bool UiSystem::reach(const GameObject& o, bool& read_list) {
+  read_list = false;
   if (!o.active_in_hierarchy()) return false;
   if (const auto* sel = o.get_component<Selectable>(); sel && !sel->is_interactable()) return false;
+  read_list = true;
   const int at = entry_of(o);
   return at >= 0 && at > top_blocker();
+}
+
+bool UiSystem::reachable(const GameObject& o) {
+  bool read_list = false;
+  return reach(o, read_list);
+}
+
+bool UiSystem::reachable(const GameObject& o, ReachMemo& memo) {
+  Stamp now;
+  if (memo.known && stamp(now) && now == memo.stamp) {
+    // Reading the list would have brought it up to date: the same list, as nothing changed since.
+    if (memo.read_list) m_list_dirty = false;
+    return memo.answer;
+  }
+  memo.answer = reach(o, memo.read_list);
+  memo.known = stamp(memo.stamp);
+  return memo.answer;
 }
 
 void UiSystem::navigable(std::vector<Selectable*>& out) {
   out.clear();
   refresh_list();
+  // Asked every frame by the keys pass: the answer of the last time while nothing it reads changed.
+  Stamp now;
+  const bool stamped = stamp(now);
+  if (stamped && m_nav_cached && now == m_nav_stamp) {
+    out.assign(m_nav_cache.begin(), m_nav_cache.end());
+    return;
+  }
   const int blocker = top_blocker();
   for (size_t i = size_t(blocker + 1); i < m_list.size(); ++i) {
     const UiDrawEntry& e = m_list[i];
@@ -115,6 +141,9 @@ void UiSystem::navigable(std::vector<Selectable*>& out) {
     if (std::fabs(ra.center().y - rb.center().y) > 4.0f) return ra.center().y < rb.center().y;
     return ra.center().x < rb.center().x;
   });
+  m_nav_cached = stamped;
+  m_nav_stamp = now;
+  m_nav_cache.assign(out.begin(), out.end());
 }
 
 void UiSystem::set_nav_focus(GameObject* o) {

@@ -38,10 +38,27 @@ UiSystem* UiSystem::instance() { return g_ui; }
 
 void UiSystem::refresh_list() {
   if (!m_list_dirty) return;
-  collect_ui(m_list);
   m_list_dirty = false;
+  // Nothing a list reads has changed since the last build: it would come out the same.
+  const Vec2 screen = engine().input().screen_size();
+  if (m_list_built && m_list_widgets == widget_version() && m_list_screen == screen) return;
+  collect_ui(m_list);
+  m_list_built = true;
+  m_list_widgets = widget_version();
+  m_list_screen = screen;
+  // Counted over every UI system, so that no two builds share a stamp.
+  static uint32_t builds = 0;
+  m_list_builds = ++builds;
   m_blocker = -2;
   m_entry_table_built = false;
+}
+
+bool UiSystem::stamp(Stamp& out) const {
+  const Vec2 screen = engine().input().screen_size();
+  if (!m_list_built) return false;
+  if (m_list_dirty && (m_list_widgets != widget_version() || m_list_screen != screen)) return false;
+  out = {m_list_builds, widget_version(), screen};
+  return true;
 }
 
 const Graphic* UiSystem::raycast(Vec2 at) {
@@ -332,10 +349,14 @@ void UiSystem::set_focus(InputField* f) {
   if (old) old->notify_end_edit();
 }
 
-void UiSystem::on_object_destroyed(GameObject&) { m_list_dirty = true; }
+void UiSystem::on_object_destroyed(GameObject& o) {
+  m_list_dirty = true;
+  if (o.in_widget_tree()) note_widget_change();
+}
 
 void UiSystem::on_component_removed(Component& c) {
   m_list_dirty = true;
+  if (c.ui_tag()) note_widget_change();
   if (&c == m_focus) m_focus = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,52 @@ TEST_F(IkTest, GoalPullsTheNamedBoneByItsWeightWithoutPilingUp) {
   anim->set_ik_position(IkGoal::LeftFoot, Vec3(20, -1, 4));
   run(kDt);
   EXPECT_NEAR(glm::distance(foot->position(), Vec3(20, -1, 1)), 0.0f, 1e-4f);
+}
+
+// A position goal leaves the bone exactly (to the bit) where placing it by hand would: posed as the
+// animation left it, then moved by set_position to the weighted goal, under a leg that is turned
+// and stretched, and right under the moving character.
+TEST_F(IkTest, APositionGoalPlacesTheBoneExactlyAsSetPositionWould) {
+  GameObject& leg = *foot->parent();
+  GameObject& hand = scene().create("LeftHand", body);
+  hand.set_local_position(Vec3(0.3f, 1.7f, -0.2f));
+  leg.set_local_rotation(euler_deg(17.0f, -33.0f, 8.0f));
+  leg.set_local_scale(Vec3(1.3f, 0.7f, 1.1f));
+  struct Case {
+    GameObject* bone;
+    IkGoal goal;
+    float weight;
+  };
+  const Case cases[] = {{foot, IkGoal::LeftFoot, 1.0f},
+                        {foot, IkGoal::LeftFoot, 0.37f},
+                        {&hand, IkGoal::LeftHand, 1.0f},
+                        {&hand, IkGoal::LeftHand, 0.61f}};
+  for (const Case& c : cases) {
+    const Vec3 posed = c.bone->local_position();
+    anim->set_ik_position(c.goal, Vec3(10.7f, -0.9f, 4.3f));
+    anim->set_ik_position_weight(c.goal, c.weight);
+    // Many places, so that a sum taken in another order would round differently somewhere.
+    int differ = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+      const float t = float(frame);
+      body->set_position(Vec3(10.0f + 0.41f * t, 0.13f + std::sin(t), -0.07f * t));
+      body->set_rotation(euler_deg(3.1f * t, 7.3f * t, 0.0f));
+      // By hand, on a copy of the bone in the same place.
+      GameObject& copy = scene().create("Copy", c.bone->parent());
+      copy.set_local_rotation(c.bone->local_rotation());
+      copy.set_local_position(posed);
+      copy.set_position(glm::mix(copy.position(), anim->ik_position(c.goal), c.weight));
+      const Vec3 expected = copy.local_position();
+      run(kDt);
+      const Vec3 got = c.bone->local_position();
+      differ += std::memcmp(&got, &expected, sizeof got) != 0;
+      e.destroy(copy);
+    }
+    EXPECT_EQ(differ, 0) << c.bone->name() << " weight " << c.weight;
+    anim->set_ik_position_weight(c.goal, 0.0f);
+    run(kDt);
+    c.bone->set_local_position(posed);
+  }
 }
 
 TEST_F(IkTest, RotationGoalAndHandlerRunInTheAfterFramePassWhileTheirOwnerIsEnabled) {
