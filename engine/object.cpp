@@ -8,11 +8,6 @@
 
 namespace ks {
 
-GameObject* ObjectHandle::get() const {
-  if (!has_engine()) return nullptr;
-  return engine().object_at(index, generation);
-}
-
 GameObject::GameObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene) {}
 
 GameObject::~GameObject() {
