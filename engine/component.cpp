@@ -19,11 +19,6 @@ Component::~Component() {
   if (m_handle.index != UINT32_MAX && has_engine()) engine().release_component(*this);
 }
 
-Component* ComponentHandle::get() const {
-  if (!has_engine()) return nullptr;
-  return engine().component_at(index, generation);
-}
-
 std::string_view Component::type_name() const {
   // Demangled once per class; the names live as long as the program.
   static std::mutex mutex;

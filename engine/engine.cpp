@@ -17,6 +17,11 @@ Engine& engine() {
 }
 bool has_engine() { return g_engine != nullptr; }
 
+// Handles are read many times a frame (a component's references to the objects it drives): here,
+// next to the running engine, each is one call with the slot lookup inlined.
+GameObject* ObjectHandle::get() const { return g_engine ? g_engine->object_at(index, generation) : nullptr; }
+Component* ComponentHandle::get() const { return g_engine ? g_engine->component_at(index, generation) : nullptr; }
+
 Engine::Engine() {
   g_engine = this;
   m_persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
@@ -219,11 +224,6 @@ void Engine::register_object(GameObject& o) {
     m_generations.push_back(1);
   }
   o.m_handle = {idx, m_generations[idx]};
-}
-
-GameObject* Engine::object_at(uint32_t index, uint32_t generation) const {
-  if (index >= m_objects.size() || m_generations[index] != generation) return nullptr;
-  return m_objects[index];
 }
 
 void Engine::register_component(Component& c) {

@@ -108,7 +108,10 @@ class Engine {
       if (include_inactive || o.active_in_hierarchy()) o.get_components(out);
     });
   }
-  GameObject* object_at(uint32_t index, uint32_t generation) const;
+  GameObject* object_at(uint32_t index, uint32_t generation) const {
+    if (index >= m_objects.size() || m_generations[index] != generation) return nullptr;
+    return m_objects[index];
+  }
   Component* component_at(uint32_t index, uint32_t generation) const {
     if (index >= m_components.size() || m_component_generations[index] != generation) return nullptr;
     return m_components[index];

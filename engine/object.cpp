@@ -8,11 +8,6 @@
 
 namespace ks {
 
-GameObject* ObjectHandle::get() const {
-  if (!has_engine()) return nullptr;
-  return engine().object_at(index, generation);
-}
-
 GameObject::GameObject(std::string name, Scene* scene) : m_name(std::move(name)), m_scene(scene) {}
 
 GameObject::~GameObject() {
@@ -151,6 +146,7 @@ uint64_t GameObject::watched_moves() { return t_watched_moves; }
 
 void GameObject::mark_placement_dirty() {
   m_world_dirty = true;
+  m_basis_inverse_stale = true;
   ++m_version;
   if (m_watched) ++t_watched_moves;
   for (auto& ch : m_children) ch->mark_placement_dirty();
@@ -206,17 +202,25 @@ Vec3 GameObject::lossy_scale() const {
   return s;
 }
 
-namespace {
-// A world point in the space of a parent's world matrix. The matrix is affine (translate, rotate,
-// scale down the tree), so inverting its 3x3 part is enough: half the work of a 4x4 inverse.
-Vec3 to_parent_space(const Mat4& parent_world, Vec3 p) {
-  return glm::inverse(glm::mat3(parent_world)) * (p - Vec3(parent_world[3]));
+// A world point in the space of the parent's world matrix. The matrix is affine (translate, rotate,
+// scale down the tree), so inverting its 3x3 part is enough: half the work of a 4x4 inverse. The
+// inverse is kept until the parent next moves, so children placed one after another share it.
+const glm::mat3& GameObject::world_basis_inverse() const {
+  if (!m_basis_inverse) m_basis_inverse = std::make_unique<glm::mat3>();
+  if (m_basis_inverse_stale) {
+    *m_basis_inverse = glm::inverse(glm::mat3(world_matrix()));
+    m_basis_inverse_stale = false;
+  }
+  return *m_basis_inverse;
 }
-}  // namespace
+
+Vec3 GameObject::to_parent_space(Vec3 p) const {
+  return m_parent->world_basis_inverse() * (p - Vec3(m_parent->world_matrix()[3]));
+}
 
 void GameObject::set_position(Vec3 p) {
   if (m_parent) {
-    m_local_pos = to_parent_space(m_parent->world_matrix(), p);
+    m_local_pos = to_parent_space(p);
   } else {
     m_local_pos = p;
   }
@@ -232,7 +236,7 @@ void GameObject::set_rotation(Quat q) {
 void GameObject::set_position_and_rotation(Vec3 p, Quat q) {
   // One dirty walk of the subtree for both: physics places every moving body this way each step.
   if (m_parent) {
-    m_local_pos = to_parent_space(m_parent->world_matrix(), p);
+    m_local_pos = to_parent_space(p);
     m_local_rot = glm::normalize(glm::inverse(m_parent->rotation()) * q);
   } else {
     m_local_pos = p;

@@ -189,6 +189,8 @@ class GameObject {
   void attach(std::unique_ptr<Component> c);
   void mark_placement_dirty();
   void update_world() const;
+  const glm::mat3& world_basis_inverse() const;
+  Vec3 to_parent_space(Vec3 p) const;
   void refresh_activity(bool parent_active);
   void set_scene_recursive(Scene* s);
 
@@ -201,6 +203,10 @@ class GameObject {
   std::vector<std::unique_ptr<GameObject>> m_children;
   std::vector<std::unique_ptr<Component>> m_components;
   std::function<void(GameObject&)> m_template;
+  // The inverse of the world matrix's 3x3 part, made when a child is first placed in world space
+  // after this object moved (a wheel placed each frame on its moving car, traffic cars on the level
+  // root): only objects that serve as such parents hold one.
+  mutable std::unique_ptr<glm::mat3> m_basis_inverse;
 
   Vec3 m_local_pos{0.0f};
   Quat m_local_rot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -209,6 +215,7 @@ class GameObject {
   mutable Quat m_world_rot{1.0f, 0.0f, 0.0f, 0.0f};
   mutable bool m_world_dirty = true;
   bool m_watched = false;
+  mutable bool m_basis_inverse_stale = true;
   mutable uint32_t m_version = 0;
 
   bool m_active_self = true;

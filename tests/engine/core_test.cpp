@@ -521,6 +521,87 @@ TEST_F(EngineTest, WorldPlacementUnderMovedTurnedAndScaledParentsLandsWhereAsked
   }
 }
 
+// Children placed in world space one after another share their parent's inverse basis until the
+// parent (or anything above it) next moves: whatever changed in between, a child placed after it lands
+// where asked, to the bit where a parent that never placed a child before would put it.
+TEST_F(EngineTest, AChildPlacedInWorldSpaceSeesEveryChangeAboveIt) {
+  struct Case {
+    const char* name;
+    void (*change)(GameObject& grand, GameObject& parent, GameObject& elsewhere);
+  };
+  const Case cases[] = {
+      {"nothing", [](GameObject&, GameObject&, GameObject&) {}},
+      {"parent moved",
+       [](GameObject&, GameObject& p, GameObject&) {
+         p.set_position({3, -1, 8});
+       }},
+      {"parent turned", [](GameObject&, GameObject& p, GameObject&) { p.set_rotation(euler_deg(10, -70, 5)); }},
+      {"parent placed at once",
+       [](GameObject&, GameObject& p, GameObject&) {
+         p.set_position_and_rotation({-2, 0, 4}, euler_deg(0, 120, 0));
+       }},
+      {"parent scaled",
+       [](GameObject&, GameObject& p, GameObject&) {
+         p.set_local_scale({2, 0.5f, 3});
+       }},
+      {"parent moved locally",
+       [](GameObject&, GameObject& p, GameObject&) {
+         p.set_local_position({0, 7, 0});
+       }},
+      {"grandparent moved",
+       [](GameObject& g, GameObject&, GameObject&) {
+         g.set_position({-9, 2, 1});
+       }},
+      {"grandparent turned",
+       [](GameObject& g, GameObject&, GameObject&) { g.set_local_rotation(euler_deg(0, 0, 45)); }},
+      {"parent moved under another object",
+       [](GameObject&, GameObject& p, GameObject& elsewhere) { p.set_parent(&elsewhere, false); }},
+  };
+  Scene& s = empty_scene();
+  // A grandparent, parent and a far object set up the same way each time.
+  auto tree = [&s](const char* tag) {
+    struct Tree {
+      GameObject *grand, *parent, *elsewhere;
+    };
+    GameObject& g = s.create(std::string("grand ") + tag);
+    g.set_position({1, 2, 3});
+    g.set_rotation(euler_deg(0, 30, 0));
+    GameObject& p = s.create(std::string("parent ") + tag, &g);
+    p.set_local_position({0, 0, 5});
+    p.set_local_rotation(euler_deg(20, 0, 0));
+    GameObject& far = s.create(std::string("elsewhere ") + tag);
+    far.set_position({40, 0, -10});
+    far.set_rotation(euler_deg(0, -90, 0));
+    return Tree{&g, &p, &far};
+  };
+  const Vec3 want_pos(4, 1, 9);
+  const Quat want_rot = euler_deg(0, 45, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto warm = tree("warm");
+    GameObject& first = s.create("first", warm.parent);
+    first.set_position_and_rotation({0, 1, 0}, Quat(1, 0, 0, 0));  // the parent's inverse is made here
+    c.change(*warm.grand, *warm.parent, *warm.elsewhere);
+    GameObject& placed = s.create("placed", warm.parent);
+    GameObject& moved = s.create("moved", warm.parent);
+    placed.set_position_and_rotation(want_pos, want_rot);
+    moved.set_position(want_pos);
+
+    const auto cold = tree("cold");
+    c.change(*cold.grand, *cold.parent, *cold.elsewhere);
+    GameObject& reference = s.create("reference", cold.parent);
+    reference.set_position_and_rotation(want_pos, want_rot);
+
+    EXPECT_NEAR(glm::distance(placed.position(), want_pos), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::abs(glm::dot(placed.rotation(), want_rot)), 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::distance(moved.position(), want_pos), 0.0f, 1e-4f);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(placed.local_position()[i], reference.local_position()[i]) << "axis " << i;
+      EXPECT_EQ(moved.local_position()[i], reference.local_position()[i]) << "axis " << i;
+    }
+  }
+}
+
 TEST_F(EngineTest, PathsFindObjectsByScenePathOrAnywhereByName) {
   e.register_scene("Main_Menu", [](Scene& s) {
     GameObject& canvas = s.create("Canvas");
