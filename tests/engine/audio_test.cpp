@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,7 @@ struct DecodeCase {
   WavFormat format;
   int frames;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
 
 class WavDecode : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -232,6 +234,7 @@ struct BadCase {
   std::vector<uint8_t> bytes;
   const char* reason;  // a word the error must contain
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<BadCase> bad_cases() {
   auto good = [](WavFormat s) { return make_wav(s, 10, [](int, int) { return 0.25; }); };

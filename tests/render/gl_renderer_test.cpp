@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <SDL.h>
@@ -132,6 +133,7 @@ struct FogCase {
   const char* name;
   Fog fog;
 };
+void PrintTo(const FogCase& c, std::ostream* os) { *os << c.name; }
 
 class GlFog : public GlRender, public ::testing::WithParamInterface<FogCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -737,6 +738,7 @@ struct LaunchCase {
   std::vector<int> flags;  // Day, Night, ParkingMode, DrivingOldMod1, ClasicalParkingMode3, DrivingNewMod4; -1 absent
   const char* environment;
 };
+void PrintTo(const LaunchCase& c, std::ostream* os) { *os << c.name; }
 
 class LevelLaunch : public ScreenFixture, public ::testing::WithParamInterface<LaunchCase> {};
 

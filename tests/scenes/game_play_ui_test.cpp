@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,8 @@ struct TapCase {
   std::function<void(ScreenFixture&)> before;  // the state the tap needs
   std::function<void(ScreenFixture&)> check;   // after the tap and one frame
 };
+// Named in the test's output by its button, not as a dump of its bytes.
+void PrintTo(const TapCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<TapCase> tap_cases() {
   auto show = [](const char* path) {
