@@ -66,6 +66,8 @@ class Component {
   GameObject& object() const { return *m_object; }
   /// Set when the component is attached to an object while an engine runs.
   ComponentHandle handle() const { return m_handle; }
+  /// Destroyed and waiting to be deleted at the end of the frame (lookups no longer find it).
+  bool destroyed() const { return m_destroyed; }
   /// The component's own enabled flag.
   bool enabled() const { return m_enabled; }
   void set_enabled(bool on);

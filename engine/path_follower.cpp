@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -73,12 +72,11 @@ Vec3 PathFollower::eval_tangent(float u) const {
 }
 
 void PathFollower::refresh() {
-  // Every frame asks: compare the bytes (a changed sign of zero only costs a rebuild).
-  if (m_built && m_cached_closed == closed && m_cached_points.size() == points.size() &&
-      (points.empty() || std::memcmp(m_cached_points.data(), points.data(), points.size() * sizeof(Vec3)) == 0))
-    return;
+  // Every frame asks; the points count their own changes.
+  if (m_built && m_cached_closed == closed && m_cached_changes == points.changes()) return;
   m_built = true;
-  m_cached_points = points;
+  m_cached_points = points.values();
+  m_cached_changes = points.changes();
   m_cached_closed = closed;
   const int segs = segment_count();
   m_lengths.assign(size_t(segs * kSamplesPerSegment + 1), 0.0f);

@@ -3,6 +3,9 @@
 // metres per second of game time. `position` is the distance along the path in metres: on a closed
 // path it wraps into [0, length), on an open one it stops at the ends. The spline's length table is
 // rebuilt only when the points change.
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "engine/component.h"
@@ -10,14 +13,57 @@
 
 namespace ks {
 
+/// A path's points, read like a vector; every change goes through here and is counted, so the
+/// follower knows without comparing them whether they changed since it last built its table.
+class PathPoints {
+ public:
+  PathPoints() = default;
+  PathPoints(std::initializer_list<Vec3> l) : m_v(l) {}
+  PathPoints(const PathPoints& o) : m_v(o.m_v) {}
+  PathPoints& operator=(const PathPoints& o) { return *this = o.m_v; }
+  PathPoints& operator=(std::vector<Vec3> v) {
+    m_v = std::move(v);
+    ++m_changes;
+    return *this;
+  }
+  PathPoints& operator=(std::initializer_list<Vec3> l) { return *this = std::vector<Vec3>(l); }
+
+  void push_back(Vec3 p) {
+    m_v.push_back(p);
+    ++m_changes;
+  }
+  template <class... A>
+  Vec3& emplace_back(A&&... args) {
+    ++m_changes;
+    return m_v.emplace_back(std::forward<A>(args)...);
+  }
+  void clear() {
+    m_v.clear();
+    ++m_changes;
+  }
+
+  size_t size() const { return m_v.size(); }
+  bool empty() const { return m_v.empty(); }
+  const Vec3& operator[](size_t i) const { return m_v[i]; }
+  auto begin() const { return m_v.begin(); }
+  auto end() const { return m_v.end(); }
+  const std::vector<Vec3>& values() const { return m_v; }
+  /// Grows with every change.
+  uint64_t changes() const { return m_changes; }
+
+ private:
+  std::vector<Vec3> m_v;
+  uint64_t m_changes = 0;
+};
+
 class PathFollower : public Component {
  public:
-  std::vector<Vec3> points;  ///< world positions the path passes through, in order
-  bool closed = true;        ///< the path goes on from the last point back to the first
-  float position = 0.0f;     ///< metres along the path
-  float speed = 5.0f;        ///< metres per second; negative runs backwards
-  bool on = true;            ///< off: the object is left where it is
-  bool face_along = true;    ///< turn the object's forward (+Z) along the path
+  PathPoints points;       ///< world positions the path passes through, in order
+  bool closed = true;      ///< the path goes on from the last point back to the first
+  float position = 0.0f;   ///< metres along the path
+  float speed = 5.0f;      ///< metres per second; negative runs backwards
+  bool on = true;          ///< off: the object is left where it is
+  bool face_along = true;  ///< turn the object's forward (+Z) along the path
 
   /// Length of the path in metres.
   float path_length();
@@ -47,6 +93,7 @@ class PathFollower : public Component {
   int segment_count() const;
 
   std::vector<Vec3> m_cached_points;
+  uint64_t m_cached_changes = 0;  // points.changes() when the table was built
   std::vector<float> m_lengths;
   mutable size_t m_last_sample = 1;  // where parameter_at found its sample last time
   bool m_cached_closed = true;

@@ -102,7 +102,14 @@ void VehicleController::set_setup(const CarSetup& s) {
   }
 }
 
-Rigidbody* VehicleController::body() const { return object().get_component<Rigidbody>(); }
+Rigidbody* VehicleController::body() const {
+  // Asked four or five times a frame; a scan of the car's components each time otherwise. A body
+  // added later lies behind the one found, so the one found stays the first while it lives.
+  if (m_body && m_body_handle.get() == m_body && !m_body->destroyed()) return m_body;
+  m_body = object().get_component<Rigidbody>();
+  m_body_handle = m_body ? m_body->handle() : ComponentHandle{};
+  return m_body;
+}
 
 void VehicleController::set_can_control(bool on) {
   m_can_control = on;

@@ -85,7 +85,8 @@ class VehicleController : public Component {
   float slip_speed() const { return m_slip; }
   /// The brakes are applied (what the brake lamps show).
   bool braking() const { return m_braking; }
-  /// The car's rigid body (looked up: the controller keeps no pointer to it).
+  /// The car's rigid body: the first of its object's that is not destroyed, as get_component finds
+  /// it (found once and kept while it lives).
   Rigidbody* body() const;
 
   // ---- scene references ----
@@ -135,6 +136,8 @@ class VehicleController : public Component {
   float m_steer_angle = 0.0f;
   float m_slip = 0.0f;
   uint64_t m_control_stamp = 0;
+  mutable Rigidbody* m_body = nullptr;  // the body found last, and its handle to tell it still lives
+  mutable ComponentHandle m_body_handle;
 };
 
 }  // namespace ks

@@ -1,6 +1,8 @@
 // Animation: state machine, clip player, IK goals, cutscene timeline, spline path follower.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -495,6 +497,52 @@ TEST_F(AnimTest, PathFollowerStopsAtTheEndOfAnOpenPath) {
   run(kDt);
   EXPECT_NEAR(glm::distance(car.position(), Vec3(0, 0, 1)), 0.0f, 1e-3f);
   EXPECT_GT(glm::dot(car.forward(), Vec3(0, 0, 1)), 0.999f);
+}
+
+TEST_F(AnimTest, EveryKindOfChangeToThePointsIsFollowedAtOnce) {
+  // The follower builds its length table once and keeps it until the points say they changed: after
+  // each change it must answer as a follower that never saw the old points.
+  struct Case {
+    const char* name;
+    std::function<void(PathPoints&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"push_back", [](PathPoints& p) { p.push_back(Vec3(10, 0, 20)); }},
+      {"emplace_back", [](PathPoints& p) { p.emplace_back(10.0f, 0.0f, 25.0f); }},
+      {"a list",
+       [](PathPoints& p) {
+         p = {Vec3(0, 0, 0), Vec3(0, 0, 4)};
+       }},
+      {"a vector",
+       [](PathPoints& p) {
+         p = std::vector<Vec3>{Vec3(0, 0, 0), Vec3(6, 0, 0)};
+       }},
+      {"another path's points",
+       [](PathPoints& p) {
+         const PathPoints other{Vec3(0, 0, 0), Vec3(0, 7, 0)};
+         p = other;
+       }},
+      {"cleared, then one point",
+       [](PathPoints& p) {
+         p.clear();
+         p.push_back(Vec3(1, 2, 3));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& o = scene().create("Walker");
+    auto& path = o.add_component<PathFollower>();
+    path.closed = false;
+    path.points = {Vec3(0, 0, 0), Vec3(10, 0, 0)};
+    ASSERT_NEAR(path.path_length(), 10.0f, 1e-3f);  // the table is built
+    c.change(path.points);
+    auto& fresh = scene().create("Fresh").add_component<PathFollower>();
+    fresh.closed = false;
+    fresh.points = path.points.values();
+    EXPECT_EQ(path.path_length(), fresh.path_length());
+    EXPECT_NE(path.path_length(), 10.0f);
+    EXPECT_EQ(path.point_at(3.0f), fresh.point_at(3.0f));
+  }
 }
 
 // The follower remembers where along its table it last looked: what it answers must not depend on

@@ -241,12 +241,16 @@ TEST_F(VehicleTest, CarPartsComingAndGoingWhileDrivingAreSafe) {
   car.set_enabled(true);
 
   // The body destroyed on its own: the vehicle goes with it, nothing dangles.
-  eng.destroy_component(*car.body());
+  Rigidbody* first = car.body();
+  eng.destroy_component(*first);
+  EXPECT_EQ(car.body(), car.object().get_component<Rigidbody>()) << "a body on its way out is not the car's";
   run(0.5f);
   EXPECT_EQ(car.body(), nullptr);
   EXPECT_EQ(car.speed_kmh(), 0.0f);
   EXPECT_EQ(car.wheels_in_contact(), 0);
-  car.object().add_component<Rigidbody>().set_mass(car.setup().mass);
+  Rigidbody& second = car.object().add_component<Rigidbody>();
+  second.set_mass(car.setup().mass);
+  EXPECT_EQ(car.body(), &second);
   run(1.0f);
   EXPECT_EQ(car.wheels_in_contact(), 4) << "a new body is driven again";
 }
