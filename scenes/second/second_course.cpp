@@ -469,7 +469,7 @@ void build_screen(Build& b, const CourseData& course, int mode, int chosen) {
 
 void build_second_course(Scene& s, int mode) {
   const CourseData course = load_course(course_file());
-  PrefsStore* prefs = has_engine() && engine().has_prefs() ? &engine().prefs() : nullptr;
+  PrefsStore* prefs = saved_keys::running_store();
   const int chosen = prefs ? prefs->get_int(saved_keys::selected_level_key(mode)) : 0;
   const int vehicle = prefs ? prefs->get_int(saved_keys::SelectedVehicle) : 0;
   const std::vector<CourseLevel>& levels = mode == 0 ? course.driving : course.parking;

@@ -299,17 +299,7 @@ TEST_F(GameplayKeys, TheMenuWalksByKeysFitsEveryWindowAndAControllerAloneReaches
   tap(Key::Up);
   EXPECT_EQ(ui_system.nav_focus()->name(), "Exit_Btn");
 
-  std::vector<RectTransform*> rects;
-  at("Main_Menu/Main_Menu/Canvas").get_components_in_children(rects, true);
-  for (Vec2 size : {Vec2(800, 600), Vec2(1280, 720), Vec2(2560, 1080)}) {
-    eng.input().set_screen_size(size);
-    for (RectTransform* rt : rects) {
-      const Rect2 r = rt->screen_rect();
-      EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= size.x + 0.5f && r.max.y <= size.y + 0.5f)
-          << rt->object().path() << " at " << size.x << "x" << size.y;
-    }
-  }
-  eng.input().set_screen_size({1280, 720});
+  expect_inside_window("Main_Menu/Main_Menu/Canvas");
 
   // The controller's A on each panel's main choice, panel after panel, to a level loading.
   for (int i = 0; i < 3; ++i) pad_tap(PadButton::DPadUp);

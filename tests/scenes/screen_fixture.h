@@ -119,6 +119,22 @@ class ScreenFixture : public ::testing::Test {
     return *o;
   }
   bool shown(const std::string& path) { return at(path).active_in_hierarchy(); }
+  /// Checks that every rectangle under `canvas`, hidden ones too, lies inside the window (within half a
+  /// pixel) at 4:3, 16:9 and 21:9; the window is 1280x720 again afterwards. Returns how many it checked.
+  size_t expect_inside_window(const std::string& canvas) {
+    std::vector<RectTransform*> rects;
+    at(canvas).get_components_in_children(rects, true);
+    for (Vec2 size : {Vec2(800, 600), Vec2(1280, 720), Vec2(2560, 1080)}) {
+      eng.input().set_screen_size(size);
+      for (RectTransform* rt : rects) {
+        const Rect2 r = rt->screen_rect();
+        EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= size.x + 0.5f && r.max.y <= size.y + 0.5f)
+            << rt->object().path() << " at " << size.x << "x" << size.y;
+      }
+    }
+    eng.input().set_screen_size({1280, 720});
+    return rects.size();
+  }
   /// A press and release through the hit test, as a player's tap.
   bool click(const std::string& path) { return UiSystem::instance()->click(at(path)); }
 

@@ -70,6 +70,13 @@ class SecondKeys : public ScreenFixture {
     eng.load_scene_now(1);
     frames(2);
   }
+  /// The menu, then down twice to the showroom's button and Enter.
+  void open_showroom() {
+    open_menu();
+    tap(Key::Down);
+    tap(Key::Down);
+    tap(Key::Return);
+  }
   /// A course with its instructions and start prompt taken by Enter, the car free to drive.
   void open_course(int mode) {
     prefs->set_int(saved_keys::SelectedMode, mode);
@@ -155,34 +162,17 @@ TEST_F(SecondKeys, AControllerAloneWalksTheMenuTurnsTheShowroomBuysAndChoosesACa
 // Every rectangle of the menu and the course screens, the key hints, the quit question and the driving
 // readout among them, stays inside the window from 4:3 to 21:9.
 TEST_F(SecondKeys, TheMenuAndTheCourseScreensWithTheirHintsFitEveryWindow) {
-  auto fits = [&](const std::string& canvas) {
-    std::vector<RectTransform*> rects;
-    at(canvas).get_components_in_children(rects, true);
-    ASSERT_GT(rects.size(), 20u) << canvas;
-    for (Vec2 size : {Vec2(800, 600), Vec2(1280, 720), Vec2(2560, 1080)}) {
-      eng.input().set_screen_size(size);
-      for (RectTransform* rt : rects) {
-        const Rect2 r = rt->screen_rect();
-        EXPECT_TRUE(r.min.x >= -0.5f && r.min.y >= -0.5f && r.max.x <= size.x + 0.5f && r.max.y <= size.y + 0.5f)
-            << rt->object().path() << " at " << size.x << "x" << size.y;
-      }
-    }
-    eng.input().set_screen_size({1280, 720});
-  };
   open_menu();
-  fits("Main_Menu/Canvas");
+  EXPECT_GT(expect_inside_window("Main_Menu/Canvas"), 20u);
   open_course(0);
-  fits("Driving_Course/Canvas");
-  fits("Driving_Course/rcccanvas");
+  EXPECT_GT(expect_inside_window("Driving_Course/Canvas"), 20u);
+  EXPECT_GT(expect_inside_window("Driving_Course/rcccanvas"), 20u);
 }
 
 // On keys the showroom turns by A/D and tilts by W/S within the drag's limits, while the arrows keep
 // moving the focus and leave the camera alone.
 TEST_F(SecondKeys, InTheShowroomTheLetterKeysTurnTheCameraAndTheArrowsMoveTheFocus) {
-  open_menu();
-  tap(Key::Down);
-  tap(Key::Down);
-  tap(Key::Return);
+  open_showroom();
   ASSERT_TRUE(shown(kPanels + "ShowroomPanel"));
   auto* orbit = at("Main_Menu/rotatingcamera").get_component<CameraRoation>();
   const float yaw = orbit->x;
@@ -212,10 +202,7 @@ TEST_F(SecondKeys, InTheShowroomTheLetterKeysTurnTheCameraAndTheArrowsMoveTheFoc
 TEST_F(SecondKeys, TheShowroomCameraFollowsItsKeysAsTheBindingsTableHasThem) {
   ASSERT_TRUE(KeyBindings::set_key(Action::ShowroomRight, Key::L));
   ASSERT_TRUE(KeyBindings::set_key(Action::ShowroomUp, Key::Num1));
-  open_menu();
-  tap(Key::Down);
-  tap(Key::Down);
-  tap(Key::Return);
+  open_showroom();
   ASSERT_TRUE(shown(kPanels + "ShowroomPanel"));
   auto* orbit = at("Main_Menu/rotatingcamera").get_component<CameraRoation>();
   struct Case {

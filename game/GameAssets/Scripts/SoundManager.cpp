@@ -17,8 +17,8 @@ void play(const Ref<AudioSource>& src, const AudioClip* clip) {
   }
 }
 float saved_volume(std::string_view key) {
-  return has_engine() && engine().has_prefs() ? engine().prefs().get_float(key, saved_keys::kAbsentVolume)
-                                              : saved_keys::kAbsentVolume;
+  const PrefsStore* p = saved_keys::running_store();
+  return p ? p->get_float(key, saved_keys::kAbsentVolume) : saved_keys::kAbsentVolume;
 }
 }  // namespace
 

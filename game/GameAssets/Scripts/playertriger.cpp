@@ -58,7 +58,7 @@ void show_child(GameObject* o, size_t i, bool on) {
   if (GameObject* c = o ? o->child(i) : nullptr) c->set_active(on);
 }
 
-int fail_latch() { return has_engine() && engine().has_prefs() ? engine().prefs().get_int(saved_keys::Fail) : 0; }
+int fail_latch() { return saved_keys::saved_int(saved_keys::Fail); }
 
 // Spherical interpolation of two position vectors about the origin: the direction turns on the
 // great circle while the length goes linearly, as the engine's vector slerp does.
@@ -291,7 +291,7 @@ void playertriger::on_update() {
   GamePlay* gp = GamePlay::GP;
   if (!gp || gp->currentlife >= 0 || fail_latch() != 0) return;
   gp->GameFail();
-  if (has_engine() && engine().has_prefs()) engine().prefs().set_int(saved_keys::Fail, 1);
+  saved_keys::save_int(saved_keys::Fail, 1);
 }
 
 void playertriger::dump(nlohmann::json& entry) const {
